@@ -1,0 +1,21 @@
+#pragma once
+// Operations on the table cartões. Each opens the database, works and closes within the call,
+// and raises rt::RuntimeError with the mapped error number on failure.
+#include "data/database.h"
+
+#include <QString>
+
+namespace data {
+
+struct Credito {
+    bool encontrado = false;
+    qint32 dorvos = 0; // balance after the credit, computed in the database from the stored row
+    QString nome;      // the stored name when it was not blank, else the typed one (now stored)
+};
+
+// Credits a sale to the first card whose Código equals codigo. The typed name is stored only
+// when the stored one is blank. A result outside 32 bits raises 6 and writes nothing.
+Credito creditarCartao(const Location &where, const QString &codigo, qint32 dorvos,
+                       const QString &nomeDigitado);
+
+} // namespace data

@@ -1,0 +1,54 @@
+#pragma once
+// Values shared by every screen for the whole run, and the settings beside dorvos.txt.
+#include <QString>
+
+namespace startup {
+
+// dorvos.ini, beside dorvos.txt. Every key is optional.
+struct Settings {
+    QString baseUrl;          // [base] url: PostgreSQL URI; empty = the SQLite file from dorvos.txt
+    QString passwordHash;     // [acesso] palavra_chave: libsodium hash; defaults to the factory one
+    QString accessCodeHash;   // [acesso] codigo_criacao: libsodium hash; defaults to the factory one
+    QString shopName;         // [loja] nome
+    QString handoffFile;      // [troca] ficheiro
+    QString printDestination; // [impressao] destino: empty = default printer, else a folder for PDFs
+};
+
+// Hashes of the factory password and access code: a shop that changes nothing keeps them.
+extern const char *const kFactoryPasswordHash;
+extern const char *const kFactoryAccessCodeHash;
+
+QString defaultHandoffFile();
+
+// Reads dorvos.ini in folder. A missing file gives the defaults; an unreadable or malformed one
+// raises rt::RuntimeError (75) whose description names the file.
+Settings loadSettings(const QString &folder);
+// Writes one key of dorvos.ini in folder ("acesso/palavra_chave", ...), keeping the others.
+void saveSetting(const QString &folder, const QString &key, const QString &value);
+
+// The module values of the general module.
+struct Geral {
+    QString CaminhoBase;   // first field of dorvos.txt
+    QString Operador;      // "Super" or empty
+    QString NomeLoja;      // 40 characters, blank-padded
+    QString startFolder;   // folder of dorvos.txt / dorvos.ini
+    Settings settings;
+};
+Geral &geral();
+
+// Reads dorvos.txt and dorvos.ini in folder into geral(). Raises 53 / 62 for dorvos.txt,
+// 75 with a description for a bad dorvos.ini.
+void loadConfiguration(const QString &folder);
+
+// The shop name as listings print it: cut or blank-padded to 40 characters.
+QString fixedShopName(const QString &name);
+
+// The database file: CaminhoBase without its last three characters, then "mdb".
+// A value shorter than three characters raises 5 (invalid call).
+QString databasePath(const QString &caminhoBase);
+
+// Password and access-code checks against a libsodium hash; an empty hash accepts nothing.
+bool verifySecret(const QString &typed, const QString &hash);
+QString hashSecret(const QString &secret);
+
+} // namespace startup
