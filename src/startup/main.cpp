@@ -1,1 +1,20 @@
-int main() { return 0; }
+// The counter program. Its whole command line is the sale's dorvos: the sales suite starts it
+// that way, so it takes no options.
+#include "startup/entry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Dorvos"));
+    QStringList words;
+    for (int i = 1; i < argc; ++i)
+        words << QString::fromLocal8Bit(argv[i]);
+    startup::registerScreens();
+    if (!startup::entryRoutine(QDir::currentPath(), words.join(QLatin1Char(' '))))
+        return 1;
+    return app.exec();
+}

@@ -29,6 +29,10 @@ protected:
             return false;
         switch (event->type()) {
         case QEvent::FocusIn:
+            // Switching windows moves no focus inside a screen: only the first FocusIn counts.
+            if (focused_)
+                break;
+            focused_ = true;
             // A click places the cursor after focusing; select again once the click is done.
             selectOnRelease_ = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
             RealcaCor(box_);
@@ -36,7 +40,11 @@ protected:
             if (steps_.afterGot)
                 steps_.afterGot();
             break;
-        case QEvent::FocusOut:
+        case QEvent::FocusOut: {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            if (!focused_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+                break;
+            focused_ = false;
             selectOnRelease_ = false;
             if (steps_.beforeLost)
                 steps_.beforeLost();
@@ -44,6 +52,7 @@ protected:
             if (steps_.afterLost)
                 steps_.afterLost();
             break;
+        }
         case QEvent::MouseButtonRelease:
             if (selectOnRelease_) {
                 selectOnRelease_ = false;
@@ -61,6 +70,7 @@ private:
     QLineEdit *box_;
     FocusSteps steps_;
     bool selectOnRelease_ = false;
+    bool focused_ = false;
 };
 } // namespace
 

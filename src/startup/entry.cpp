@@ -1,0 +1,32 @@
+#include "startup/entry.h"
+
+#include "access/password_form.h"
+#include "counter/dorvos_form.h"
+#include "platform/runtime.h"
+#include "startup/modulo.h"
+#include "ui_common/msgbox.h"
+
+namespace startup {
+
+void registerScreens()
+{
+    counter::registerPasswordScreen(&acesso::openPasswordScreen);
+}
+
+counter::DorvosForm *entryRoutine(const QString &folder, const QString &commandLine)
+{
+    try {
+        loadConfiguration(folder);
+        auto *form = new counter::DorvosForm(commandLine);
+        form->show();
+        return form;
+    } catch (const rt::RuntimeError &e) {
+        QString text = QStringLiteral("Problemas na iniciação (MAIN). Código:") + QString::number(e.number());
+        if (!e.description().isEmpty())
+            text += QStringLiteral("\n\r") + e.description();
+        ui::msgBox(nullptr, text, QStringLiteral("Dorvomax - Main"));
+        return nullptr;
+    }
+}
+
+} // namespace startup
