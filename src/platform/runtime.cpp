@@ -384,9 +384,10 @@ QString Format(double value, const QString &mask, const QLocale &locale)
 
 QString FormatText(const QString &text, const QString &mask, const QLocale &locale)
 {
-    if (!IsNumeric(text, locale))
+    const Parsed p = parseLocaleNumber(text, locale);
+    if (!p.ok || !std::isfinite(p.value))
         return text;
-    return Format(CDbl(text, locale), mask, locale);
+    return Format(p.value, mask, locale);
 }
 
 QString PrintNumber(qint64 value)
