@@ -14,10 +14,12 @@ enum ErrorNumber : int {
     TypeMismatch = 13,
     FileNotFound = 53,
     InputPastEnd = 62,
+    PathFileAccess = 75,
     PathNotFound = 76,
 };
 
-// A run-time error with the number that messages show.
+// A run-time error with the number that messages show. Without a description it carries
+// the runtime's own text for the number.
 class RuntimeError : public std::exception {
 public:
     explicit RuntimeError(int number, QString description = {});
@@ -37,7 +39,9 @@ private:
 // the decimal point; &H / &O read hex / octal; no number gives 0. Never fails.
 double Val(const QString &text);
 
-// Locale-aware numeric test: blanks around, a sign, group and decimal separators.
+// Locale-aware numeric test: blanks around, one sign before or after, the locale's group
+// separator between digits of the whole part (a plain blank too where the locale groups
+// with a no-break space), the locale's decimal separator, an optional exponent (E or D).
 bool IsNumeric(const QString &text, const QLocale &locale = QLocale());
 
 // Locale-aware conversions to whole numbers, halves to even.
@@ -50,7 +54,9 @@ double CDbl(const QString &text, const QLocale &locale = QLocale()); // raises 1
 
 // Number masks: "###,###,###,###", "###,###", "#,###,###,###", "###,###,###,##0.00", ...
 // '#' prints no leading zeros (0 gives "" unless the mask has a '0'), ',' groups with the
-// locale's group separator, '.' is the locale's decimal separator.
+// locale's group separator, '.' is the locale's decimal separator. Values are rounded to the
+// mask's decimals, halves away from zero. Text before the first and after the last placeholder
+// is copied as it stands; an empty mask prints the plain number.
 QString Format(double value, const QString &mask, const QLocale &locale = QLocale());
 // A text cell formatted through a mask: numeric text is converted first, other text
 // (including empty) is returned unchanged, as the runtime does.

@@ -10,8 +10,11 @@ namespace seqfile {
 QString decodeCp1252(const QByteArray &bytes);
 QByteArray encodeCp1252(const QString &text); // unmappable characters become '?'
 
-// Reads the first field of a file as one sequential-input read of a string:
-// missing file raises 53, empty file (no field) raises 62.
+// Reads the first field of a file as one sequential-input read of a string: leading blanks
+// and tabs skipped; a quoted field runs to the next quote (commas kept, quotes dropped);
+// otherwise up to a comma or the end of the line, trailing blanks dropped. Ctrl+Z ends the
+// file. A line break alone reads as an empty string; missing file raises 53, a file with no
+// field at all (empty, or blanks only) raises 62, an unreadable one 75.
 QString readFirstField(const QString &path);
 // The same rule on bytes already read (for tests and callers that have the content).
 QString firstField(const QByteArray &content);
@@ -19,6 +22,8 @@ QString firstField(const QByteArray &content);
 // Rewrites the file with one record per entry: each value between double quotes
 // (a quote inside is not escaped), values separated by commas, each record ended by CR LF.
 // A missing folder raises 76; another failure to write raises 75 (path/file access error).
+// The new content replaces the old at once (written beside it and renamed) wherever the
+// folder lets us create files, so readers never see a half-written file.
 void writeRecords(const QString &path, const QList<QStringList> &records);
 QByteArray formatRecords(const QList<QStringList> &records);
 
