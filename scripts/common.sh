@@ -9,7 +9,7 @@ PACKAGES=(
   libxlsxwriter-dev libsodium-dev
   postgresql
   fonts-liberation2 xdg-utils
-  xvfb xdotool xclip
+  xvfb xdotool xclip sqlite3 libxcb1-dev
 )
 
 install_packages() {
