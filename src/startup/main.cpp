@@ -1,6 +1,8 @@
 // The counter program. Its whole command line is the sale's dorvos: the sales suite starts it
 // that way, so it takes no options.
+#include "counter/dorvos_form.h"
 #include "startup/entry.h"
+#include "startup/readyprobe.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +16,9 @@ int main(int argc, char *argv[])
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);
     startup::registerScreens();
-    if (!startup::entryRoutine(QDir::currentPath(), words.join(QLatin1Char(' '))))
+    QWidget *form = startup::entryRoutine(QDir::currentPath(), words.join(QLatin1Char(' ')));
+    if (!form)
         return 1;
+    startup::probeReady(form, form->findChild<QWidget *>(QStringLiteral("CódCartão")), true);
     return app.exec();
 }
