@@ -223,12 +223,16 @@ void Grid::addRows(int index, std::vector<QString> &&cells)
     model_->insert(index, std::move(cells));
 }
 
-void Grid::removeItem(int row)
+void Grid::removeItem(int row) { removeItems(row, 1); }
+
+void Grid::removeItems(int row, int count)
 {
+    if (count <= 0)
+        return;
     checkRow(row, 1);
-    if (rows() <= 2)
+    if (row + count > rows() || rows() - count < 2)
         rt::raise(rt::InvalidCall);
-    model_->remove(row, 1);
+    model_->remove(row, count);
     if (row_ >= rows())
         row_ = rows() - 1;
     showCurrent();
@@ -308,18 +312,20 @@ void Grid::showCurrent()
         Qt::QueuedConnection);
 }
 
-void Grid::cellClicked(int row, int col)
-{
-    row_ = row;
-    col_ = col;
-    emit Click();
-}
+void Grid::cellClicked(int row, int col) { raiseAt(row, col, &Grid::Click); }
 
-void Grid::cellDoubleClicked(int row, int col)
+void Grid::cellDoubleClicked(int row, int col) { raiseAt(row, col, &Grid::DblClick); }
+
+void Grid::raiseAt(int row, int col, void (Grid::*signal)())
 {
+    const int previousRow = row_, previousCol = col_;
     row_ = row;
     col_ = col;
-    emit DblClick();
+    emit(this->*signal)();
+    if (row == 0 && row_ == 0 && col_ == col) {
+        row_ = previousRow;
+        col_ = previousCol;
+    }
 }
 
 void Grid::keyPressEvent(QKeyEvent *event)

@@ -51,6 +51,8 @@ public:
     void addRows(int index, std::vector<QString> &&cells);
     // Removes one body row; the heading row and the last body row cannot be removed.
     void removeItem(int row);
+    // Removes count body rows from row on, notifying the view once.
+    void removeItems(int row, int count);
 
     // Every cell of rows row1..row2, columns col1..col2 takes text; the block's first cell becomes
     // the current one.
@@ -65,7 +67,8 @@ public:
 
 signals:
     // Raised after a click (or double click) has made the clicked cell current. A double click
-    // raises Click first, then DblClick.
+    // raises Click first, then DblClick. A click on the heading shows row() 0 while the signal
+    // runs; afterwards the current cell is the one before (the heading is not a cell to work on).
     void Click();
     void DblClick();
 
@@ -81,6 +84,7 @@ private:
     void showCurrent();
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);
+    void raiseAt(int row, int col, void (Grid::*signal)());
 
     GridModel *model_;
     std::vector<int> widths_;

@@ -81,6 +81,12 @@ private slots:
     void removeItemAndLimits()
     {
         ui::Grid g(2, 4);
+        g.addItems({QStringLiteral("r1"), QStringLiteral("r2"), QStringLiteral("r3")}, 1);
+        g.removeItems(1, 2);
+        QCOMPARE(g.text(1, 0), QStringLiteral("r3"));
+        QCOMPARE(raised([&] { g.removeItems(2, 4); }), int(rt::InvalidCall));
+        g.removeItem(1);
+        QCOMPARE(g.rows(), 4);
         g.addItem(QStringLiteral("a\t1"), 1);
         g.setRow(4);
         g.removeItem(4);
@@ -173,6 +179,9 @@ private slots:
         QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, heading);
         QCoreApplication::processEvents();
         QCOMPARE(events, (QStringList{"Click 0,1", "DblClick 0,1"}));
+        // The heading does not stay current: the cell clicked before is current again.
+        QCOMPARE(g.row(), 1);
+        QCOMPARE(g.col(), 2);
     }
 };
 
