@@ -1,6 +1,7 @@
 // The card screen Manutcar driven through its widgets, on the engine of DORVOS_TEST_ENGINE:
 // listing, insert and alter with their saves, deletion, the beeps and boxes the user meets.
 #include "enginedb.h"
+#include "gridclicks.h"
 #include "startfolder.h"
 
 #include "cards/manutcar.h"
@@ -80,28 +81,8 @@ class TstManutcar : public QObject {
         return cells;
     }
 
-    QPoint cellPoint(int row) const
-    {
-        if (row == 0) {
-            QHeaderView *h = grid()->horizontalHeader();
-            return {h->sectionViewportPosition(0) + 10, h->height() / 2};
-        }
-        const QModelIndex index = grid()->model()->index(row - 1, 0);
-        grid()->scrollTo(index);
-        return grid()->visualRect(index).center();
-    }
-    QWidget *cellWidget(int row) const
-    {
-        return row == 0 ? grid()->horizontalHeader()->viewport() : grid()->viewport();
-    }
-    void clickRow(int row) const { QTest::mouseClick(cellWidget(row), Qt::LeftButton, {}, cellPoint(row)); }
-    void doubleClickRow(int row) const
-    {
-        const QPoint p = cellPoint(row);
-        QTest::mouseClick(cellWidget(row), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(cellWidget(row), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(cellWidget(row), Qt::LeftButton, {}, p);
-    }
+    void clickRow(int row) const { testsupport::clickGridRow(grid(), row); }
+    void doubleClickRow(int row) const { testsupport::doubleClickGridRow(grid(), row); }
     void press(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
     void type(const char *name, const QString &text) const { box(name)->setText(text); }
 
