@@ -15,6 +15,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include <limits>
+
 namespace cards {
 
 namespace {
