@@ -1,5 +1,6 @@
 #include "data/premios.h"
 
+#include "data/cartoes.h"
 #include "data/connection.h"
 
 namespace data {
@@ -23,10 +24,7 @@ Desconto descontarPremio(const Location &where, const QString &codigo, qint32 cu
 {
     return inTransaction(where, [&](Connection &c) {
         Desconto d;
-        const QVariant id = c.query(QStringLiteral("SELECT ID FROM cartões WHERE Código = ? ORDER BY ID LIMIT 1"))
-                                .bind(codigo)
-                                .exec()
-                                .scalar();
+        const QVariant id = primeiroCartao(c, codigo);
         if (id.isNull())
             return d;
 
