@@ -374,6 +374,23 @@ private slots:
         QCOMPARE(saidas(prize).toInt(), 2147483647);
     }
 
+    void receiptFolderMissing()
+    {
+        // The debit is done by then: it stays, and the file's error is told with its number.
+        const int card = db_->addCard(QStringLiteral("100002"), kNull, 1000);
+        db_->addPrize(QStringLiteral("Toalha"), 300);
+        start(QStringLiteral("0"));
+        startup::geral().settings.handoffFile = folder_->file(QStringLiteral("falta/INFDORVO.TMP"));
+        enterRedemption(QStringLiteral("100002"));
+        w<QCheckBox>("Imprime")->setChecked(true);
+        pressEnter();
+        QCOMPARE(ui::testhook::shown().size(), 2);
+        QVERIFY(ui::testhook::shown().first().text.startsWith("300 dorvos descontados no cartão 100002"));
+        QCOMPARE(ui::testhook::shown().last().text, QString("Erro na gravação(desconto) do Cartão. Código: 76"));
+        QCOMPARE(db_->card(card)->dorvos.toInt(), 700);
+        QVERIFY(!w<QPushButton>("Descontar")->isEnabled());
+    }
+
     void noPrizesToShow_data()
     {
         QTest::addColumn<bool>("unreachable");
