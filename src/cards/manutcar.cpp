@@ -16,6 +16,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include <limits>
+
 namespace cards {
 
 namespace {

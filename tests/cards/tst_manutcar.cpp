@@ -150,6 +150,25 @@ private slots:
         QCOMPARE(ui::testhook::shown().size(), 0);
     }
 
+    void listingErrorShowsItsNumber()
+    {
+        open();
+        // The database is out of reach when the listing runs again.
+        startup::geral().settings.baseUrl.clear();
+        startup::geral().CaminhoBase = QDir(db_->folder()).filePath(QStringLiteral("gone/dorvos.dat"));
+        press("Visualizar");
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        const ui::ShownBox shown = ui::testhook::shown().first();
+        QCOMPARE(shown.text, QStringLiteral("Erro visualização de Manut/Cartões nº  3044"));
+        QCOMPARE(shown.title, ui::applicationTitle());
+        QCOMPARE(shown.icon, QMessageBox::NoIcon);
+        QCOMPARE(shown.buttons, QMessageBox::Ok);
+        // The grid was cleared before the query; the count and total are left as they were.
+        QCOMPARE(grid()->rows(), 9);
+        QCOMPARE(label("Total_mov"), QStringLiteral("3"));
+        QCOMPARE(label("Tdorvos"), QStringLiteral("1,305"));
+    }
+
     void orders_data()
     {
         QTest::addColumn<int>("option");

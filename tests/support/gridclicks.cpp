@@ -31,10 +31,9 @@ void clickGridRow(ui::Grid *grid, int row)
 
 void doubleClickGridRow(ui::Grid *grid, int row)
 {
-    const QPoint p = gridCellPoint(grid, row);
-    QTest::mouseClick(gridCellWidget(grid, row), Qt::LeftButton, {}, p);
-    QTest::mouseDClick(gridCellWidget(grid, row), Qt::LeftButton, {}, p);
-    QTest::mouseRelease(gridCellWidget(grid, row), Qt::LeftButton, {}, p);
+    QWidget *window = grid->window();
+    const QPoint p = gridCellWidget(grid, row)->mapTo(window, gridCellPoint(grid, row));
+    QTest::mouseDClick(window->windowHandle(), Qt::LeftButton, {}, p);
 }
 
 } // namespace testsupport

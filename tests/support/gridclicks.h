@@ -5,7 +5,7 @@
 namespace testsupport {
 
 void clickGridRow(ui::Grid *grid, int row);
-// A click, then the double click that follows it, and its release.
+// Through the window, as the system delivers it: press, release, press, double click, release.
 void doubleClickGridRow(ui::Grid *grid, int row);
 
 } // namespace testsupport
