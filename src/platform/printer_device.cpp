@@ -59,7 +59,7 @@ QString PagePrinter::printerName() const
 
 double PagePrinter::scaleWidth() const
 {
-    return printer_->pageLayout().paintRect(QPageLayout::Point).width() * 20.0;
+    return printer_->pageRect(QPrinter::DevicePixel).width() * 1440.0 / dpi_;
 }
 
 double PagePrinter::textWidth(const QString &text) const
