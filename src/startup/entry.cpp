@@ -1,6 +1,7 @@
 #include "startup/entry.h"
 
 #include "access/password_form.h"
+#include "cards/manutcar.h"
 #include "counter/dorvos_form.h"
 #include "platform/runtime.h"
 #include "startup/modulo.h"
@@ -11,6 +12,7 @@ namespace startup {
 void registerScreens()
 {
     counter::registerPasswordScreen(&acesso::openPasswordScreen);
+    counter::registerMaintenanceScreen(1, [](QWidget *p) { return new cards::Manutcar(p); });
 }
 
 namespace {
