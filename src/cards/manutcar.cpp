@@ -19,6 +19,8 @@
 #include <QStyle>
 #include <QTabWidget>
 
+#include <limits>
+
 namespace cards {
 
 namespace {

@@ -6,7 +6,6 @@
 #include <QAbstractTableModel>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QMouseEvent>
 
 #include <algorithm>
 #include <iterator>
@@ -137,19 +136,14 @@ Grid::Grid(int cols, int rows, QWidget *parent) : QTableView(parent), widths_(st
     for (int c = 0; c < model_->cols(); ++c)
         widths_[c] = horizontalHeader()->sectionSize(c) * 15;
 
-    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
-        if (!afterDoubleClick_)
-            cellClicked(index.row() + 1, index.column());
-    });
+    // The release that ends a double click raises no further click.
+    connect(this, &QAbstractItemView::clicked, this,
+            [this](const QModelIndex &index) { cellClicked(index.row() + 1, index.column()); });
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex &index) { cellDoubleClicked(index.row() + 1, index.column()); });
-    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) {
-        if (!afterDoubleClick_)
-            cellClicked(0, section);
-    });
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int section) { cellClicked(0, section); });
     connect(horizontalHeader(), &QHeaderView::sectionDoubleClicked, this,
             [this](int section) { cellDoubleClicked(0, section); });
-    horizontalHeader()->viewport()->installEventFilter(this);
 }
 
 Grid::~Grid() = default;
@@ -337,36 +331,6 @@ void Grid::keyPressEvent(QKeyEvent *event)
         col_ = current.column();
         scrollTo(current);
     }
-}
-
-// The release that ends a double click is no further click.
-void Grid::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    afterDoubleClick_ = true;
-    QTableView::mouseDoubleClickEvent(event);
-}
-
-void Grid::mouseReleaseEvent(QMouseEvent *event)
-{
-    QTableView::mouseReleaseEvent(event);
-    afterDoubleClick_ = false;
-}
-
-bool Grid::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == horizontalHeader()->viewport()) {
-        if (event->type() == QEvent::MouseButtonDblClick)
-            afterDoubleClick_ = true;
-        else if (event->type() == QEvent::MouseButtonRelease) {
-            // The header raises its click during the release; clear the flag after it.
-            const bool result = QTableView::eventFilter(watched, event);
-            if (afterDoubleClick_) {
-                QMetaObject::invokeMethod(this, [this] { afterDoubleClick_ = false; }, Qt::QueuedConnection);
-            }
-            return result;
-        }
-    }
-    return QTableView::eventFilter(watched, event);
 }
 
 } // namespace ui

@@ -76,9 +76,6 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void checkRow(int row, int lowest) const;
@@ -92,7 +89,6 @@ private:
     std::vector<int> widths_;
     int row_ = 0;
     int col_ = 0;
-    bool afterDoubleClick_ = false;
     bool syncPending_ = false;
 };
 

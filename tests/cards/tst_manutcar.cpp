@@ -95,12 +95,12 @@ class TstManutcar : public QObject {
         return row == 0 ? grid()->horizontalHeader()->viewport() : grid()->viewport();
     }
     void clickRow(int row) const { QTest::mouseClick(cellWidget(row), Qt::LeftButton, {}, cellPoint(row)); }
+    // Through the window, as the system delivers it: press, release, press, double click, release.
     void doubleClickRow(int row) const
     {
+        QWidget *w = cellWidget(row);
         const QPoint p = cellPoint(row);
-        QTest::mouseClick(cellWidget(row), Qt::LeftButton, {}, p);
-        QTest::mouseDClick(cellWidget(row), Qt::LeftButton, {}, p);
-        QTest::mouseRelease(cellWidget(row), Qt::LeftButton, {}, p);
+        QTest::mouseDClick(form_->windowHandle(), Qt::LeftButton, {}, w->mapTo(form_, p));
     }
     void press(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
     void type(const char *name, const QString &text) const { box(name)->setText(text); }
@@ -167,6 +167,25 @@ private slots:
         QCOMPARE(label("Tdorvos"), QStringLiteral("1,305"));
         QCOMPARE(f->linha(), 12);
         QCOMPARE(ui::testhook::shown().size(), 0);
+    }
+
+    void listingErrorShowsItsNumber()
+    {
+        open();
+        // The database is out of reach when the listing runs again.
+        startup::geral().settings.baseUrl.clear();
+        startup::geral().CaminhoBase = QDir(db_->folder()).filePath(QStringLiteral("gone/dorvos.dat"));
+        press("Visualizar");
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        const ui::ShownBox shown = ui::testhook::shown().first();
+        QCOMPARE(shown.text, QStringLiteral("Erro visualização de Manut/Cartões nº  3044"));
+        QCOMPARE(shown.title, ui::applicationTitle());
+        QCOMPARE(shown.icon, QMessageBox::NoIcon);
+        QCOMPARE(shown.buttons, QMessageBox::Ok);
+        // The grid was cleared before the query; the count and total are left as they were.
+        QCOMPARE(grid()->rows(), 9);
+        QCOMPARE(label("Total_mov"), QStringLiteral("3"));
+        QCOMPARE(label("Tdorvos"), QStringLiteral("1,305"));
     }
 
     void orders_data()

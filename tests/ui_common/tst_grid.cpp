@@ -17,6 +17,12 @@ QStringList rowTexts(const ui::Grid &g, int row)
     return cells;
 }
 
+// Through the window, as the system delivers it: press, release, press, double click, release.
+void doubleClick(QWidget *widget, QPoint pos)
+{
+    QTest::mouseDClick(widget->window()->windowHandle(), Qt::LeftButton, {}, widget->mapTo(widget->window(), pos));
+}
+
 int raised(const std::function<void()> &fn)
 {
     try {
@@ -166,17 +172,13 @@ private slots:
 
         events.clear();
         const QPoint other = g.visualRect(g.model()->index(0, 2)).center();
-        QTest::mouseClick(g.viewport(), Qt::LeftButton, {}, other);
-        QTest::mouseDClick(g.viewport(), Qt::LeftButton, {}, other);
-        QTest::mouseRelease(g.viewport(), Qt::LeftButton, {}, other);
+        doubleClick(g.viewport(), other);
         QCOMPARE(events, (QStringList{"Click 1,2", "DblClick 1,2"}));
 
         events.clear();
         QHeaderView *header = g.horizontalHeader();
         const QPoint heading(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, heading);
-        QTest::mouseDClick(header->viewport(), Qt::LeftButton, {}, heading);
-        QTest::mouseRelease(header->viewport(), Qt::LeftButton, {}, heading);
+        doubleClick(header->viewport(), heading);
         QCoreApplication::processEvents();
         QCOMPARE(events, (QStringList{"Click 0,1", "DblClick 0,1"}));
         // The heading does not stay current: the cell clicked before is current again.

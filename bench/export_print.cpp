@@ -1,6 +1,6 @@
 // Listings leaving the screen: the screens' grid holding 100,000 cards exported to .xlsx, and 10,000 card lines
 // printed to PDF. Prints the median of several runs and the memory the export added.
-//   bench_listings [runs] [folder to keep the output in]
+//   bench_export_print [runs] [folder to keep the output in]
 #include "cards/impressao_cartoes.h"
 #include "export/exporta_excel.h"
 #include "platform/printer_device.h"
