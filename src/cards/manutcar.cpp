@@ -7,6 +7,7 @@
 #include "startup/modulo.h"
 #include "ui_common/focus.h"
 #include "ui_common/grid.h"
+#include "ui_common/manutencao.h"
 #include "ui_common/msgbox.h"
 #include "ui_common/printjob.h"
 
@@ -24,7 +25,6 @@
 namespace cards {
 
 namespace {
-const QString kLf = QStringLiteral("\n\r");
 const QString kInserir = QStringLiteral("&Inserir");
 const QString kAlterar = QStringLiteral("&Alterar");
 const QChar kTab = QLatin1Char('\t');
@@ -43,32 +43,11 @@ const Coluna kColunas[kCols] = {
     {" ", 400, Qt::AlignLeft | Qt::AlignBottom},
 };
 
-template <typename W>
-W *place(QWidget *parent, const char *name, int l, int t, int w, int h)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(ui::twipsRect(l, t, w, h));
-    return widget;
-}
-
-QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, int h = 255)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(ui::twipsRect(l, t, w, h));
-    return label;
-}
-
-QLabel *valueLabel(QWidget *parent, const char *name, int l, int t, int w)
-{
-    auto *label = place<QLabel>(parent, name, l, t, w, 315);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-// A count as the screen shows it ("1,234", or empty for none), as a number.
-qint32 shownCount(const QString &text) { return text.trimmed().isEmpty() ? 0 : rt::CLng(text); }
+using ui::caption;
+using ui::place;
+using ui::shownCount;
+using ui::valueLabel;
+using ui::withDetail;
 
 // The dorvos cell of a line, as the recount reads it: plain digits directly, anything else by the
 // locale's rules; null when it is no number.
@@ -83,13 +62,6 @@ std::optional<qint32> cellNumber(const QString &text)
     return rt::CLng(text);
 }
 
-// The description names the file when the database path holds something else.
-QString withDetail(const QString &message, const rt::RuntimeError &e)
-{
-    if (e.number() == data::NotADatabase && !e.description().isEmpty())
-        return message + kLf + e.description();
-    return message;
-}
 } // namespace
 
 Manutcar::Manutcar(QWidget *parent) : ui::Form(parent)
@@ -124,13 +96,8 @@ void Manutcar::buildScreen()
     caption(tab0, QStringLiteral("até ao código:"), 120, 585, 1335);
     CodigoY = place<QLineEdit>(tab0, "CódigoY", 1500, 540, 2415, 315);
     CodigoY->setText(QStringLiteral("9999999999999"));
-    const char *ordenarNames[] = {nullptr, "Ordenar(1)", "Ordenar(2)", "Ordenar(3)"};
-    const QString ordenarCaptions[] = {{}, QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Dorvos")};
-    for (int i = 1; i <= 3; ++i) {
-        Ordenar[i] = place<QRadioButton>(tab1, ordenarNames[i], 240, 90 + (i - 1) * 330, 2000, 285);
-        Ordenar[i]->setText(ordenarCaptions[i]);
-    }
-    Ordenar[1]->setChecked(true);
+    ui::createOrderOptions(tab1, Ordenar, {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Dorvos")},
+                           240, 90, 2000);
 
     Visualizar = place<QPushButton>(this, "Visualizar", 5100, 165, 1455, 555);
     Visualizar->setText(QStringLiteral("     V&isualizar"));
@@ -188,13 +155,7 @@ void Manutcar::buildScreen()
     ui::wireFocus(CodigoY);
 }
 
-int Manutcar::ordem() const
-{
-    for (int i = 1; i <= 3; ++i)
-        if (Ordenar[i]->isChecked())
-            return i;
-    return 0;
-}
+int Manutcar::ordem() const { return ui::checkedOrder(Ordenar); }
 
 QString Manutcar::totalDorvos() const { return Tdorvos->text(); }
 
@@ -227,10 +188,7 @@ void Manutcar::Visualizar_Click()
 void Manutcar::LimpaListagem()
 {
     // The heading and the last 8 rows stay; their id column keeps its text.
-    const int extra = Listagem->rows() - kGridRows;
-    if (extra > 0)
-        Listagem->removeItems(1, extra);
-    Listagem->setBlockText(1, 0, kGridRows - 1, 2, QStringLiteral(" "));
+    ui::LimpaListagem(Listagem, 2);
 }
 
 void Manutcar::CalculaExtracto()
@@ -318,18 +276,7 @@ void Manutcar::GravaLinha()
 
 void Manutcar::showSaveError(const QString &module, const QString &routine, int number)
 {
-    if (data::isLockConflict(number, false)) {
-        data::LibertaBloqueios();
-        ui::msgBox(this,
-                   QStringLiteral("Outro utilizador está a utilizar os mesmo registos.") + kLf +
-                       QStringLiteral("Aguarde uns segundos, e tente a operação novamente"),
-                   QStringLiteral("Mensagem do control de utilizadores"), QMessageBox::Information);
-        return;
-    }
-    ui::msgBox(this,
-               QStringLiteral("Erro Nº ") + QString::number(number) + kLf + QStringLiteral("Modulo: ") + module + kLf +
-                   QStringLiteral("Rotina: ") + routine,
-               QStringLiteral("Mensagem de Erro"), QMessageBox::Warning);
+    ui::showSaveError(this, module, routine, number);
 }
 
 void Manutcar::Listagem_Click()
