@@ -401,6 +401,8 @@ void DorvosForm::Sair2_Click()
     Painel1->setEnabled(true);
     CodCartao->setFocus(Qt::OtherFocusReason);
     keys_.setCancel(Bot_sair);
+    // Enter on the crediting panel must never redeem on the hidden one.
+    keys_.setDefault(Bot_grava->isEnabled() ? nullptr : Bot_Premios);
 }
 
 void DorvosForm::Bot_sair_Click() { close(); }

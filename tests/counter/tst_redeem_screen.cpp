@@ -89,6 +89,10 @@ class TstRedeemScreen : public QObject {
         QCOMPARE(w<QLabel>("Label1(5)")->text(), QString("Total de Dorvos"));
         QCOMPARE(form_->keys().cancelButton(), w<QPushButton>("Bot_sair"));
         QTRY_VERIFY(w<QLineEdit>("CódCartão")->hasFocus());
+        // Back on the crediting panel Enter never redeems on the hidden one: it offers the prizes
+        // again once the sale is credited, and credits it before.
+        auto *expected = w<QPushButton>("Bot_grava")->isEnabled() ? nullptr : w<QPushButton>("Bot_Prémios");
+        QCOMPARE(form_->keys().defaultButton(), expected);
     }
 
 private slots:
