@@ -1,11 +1,15 @@
 #include "cards/manutcar.h"
 
+#include "cards/impressao_cartoes.h"
 #include "data/manutencao_cartoes.h"
+#include "export/exporta_excel.h"
 #include "platform/runtime.h"
+#include "startup/modulo.h"
 #include "ui_common/focus.h"
 #include "ui_common/grid.h"
 #include "ui_common/manutencao.h"
 #include "ui_common/msgbox.h"
+#include "ui_common/printjob.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -322,8 +326,16 @@ void Manutcar::Listagem_DblClick()
 
 void Manutcar::sair_Click() { close(); }
 
-void Manutcar::Excel_Click() {}
+void Manutcar::Excel_Click() { exportacao::ExportaExcel(*Listagem, this); }
 
-void Manutcar::imprimir_Click() {}
+void Manutcar::imprimir_Click()
+{
+    // The order word is the option chosen now, whatever order the grid was filled in. The grid's
+    // current cell stays where the user left it: Alterar writes to that row.
+    const int ordemAgora = ordem();
+    ui::imprime(this, QStringLiteral("Listagem de cartões"), [&](printing::Printer &p) {
+        ImprimeCartoes(p, *Listagem, ordemAgora, startup::geral().NomeLoja, Tdorvos->text());
+    });
+}
 
 } // namespace cards

@@ -1,11 +1,15 @@
 #include "prizes/criapremios.h"
 
 #include "data/manutencao_premios.h"
+#include "export/exporta_excel.h"
 #include "platform/runtime.h"
+#include "prizes/impressao_premios.h"
+#include "startup/modulo.h"
 #include "ui_common/focus.h"
 #include "ui_common/grid.h"
 #include "ui_common/manutencao.h"
 #include "ui_common/msgbox.h"
+#include "ui_common/printjob.h"
 
 #include <QFrame>
 #include <QGroupBox>
@@ -295,8 +299,16 @@ void CriaPremios::sair_Click()
     close();
 }
 
-void CriaPremios::Excel_Click() {}
+void CriaPremios::Excel_Click() { exportacao::ExportaExcel(*Listagem, this); }
 
-void CriaPremios::imprimir_Click() {}
+void CriaPremios::imprimir_Click()
+{
+    // The order word is the option chosen now, whatever order the grid was filled in. The grid's
+    // current cell stays where the user left it: Alterar writes to that row.
+    const int ordemAgora = ordem();
+    ui::imprime(this, QStringLiteral("Listagem de prémios"), [&](printing::Printer &p) {
+        ImprimePremios(p, *Listagem, ordemAgora, startup::geral().NomeLoja);
+    });
+}
 
 } // namespace prizes

@@ -8,6 +8,8 @@
 //
 // Readers that only need the contents (printout, spreadsheet export) use rows(), cols() and
 // text(row, col): every row including the heading, every column including zero-width ones.
+#include "ui_common/gridcells.h"
+
 #include <QTableView>
 #include <QString>
 #include <QStringList>
@@ -18,7 +20,7 @@ namespace ui {
 
 class GridModel;
 
-class Grid : public QTableView {
+class Grid : public QTableView, public GridCells {
     Q_OBJECT
 public:
     // A grid of cols columns and rows rows (the heading row included, so rows >= 2), all empty.
@@ -26,9 +28,9 @@ public:
     ~Grid() override;
 
     // Contents, row 0 being the heading row.
-    int rows() const;
-    int cols() const;
-    QString text(int row, int col) const;
+    int rows() const override;
+    int cols() const override;
+    QString text(int row, int col) const override;
     void setText(int row, int col, const QString &text);
 
     // Grows with empty rows, or drops rows from the bottom; never below the heading and one body row.
