@@ -1,7 +1,9 @@
 #include "startup/entry.h"
 
 #include "access/password_form.h"
+#include "cards/manutcar.h"
 #include "counter/dorvos_form.h"
+#include "prizes/criapremios.h"
 #include "platform/runtime.h"
 #include "startup/modulo.h"
 #include "ui_common/msgbox.h"
@@ -11,6 +13,8 @@ namespace startup {
 void registerScreens()
 {
     counter::registerPasswordScreen(&acesso::openPasswordScreen);
+    counter::registerMaintenanceScreen(0, [](QWidget *p) { return new prizes::CriaPremios(p); });
+    counter::registerMaintenanceScreen(1, [](QWidget *p) { return new cards::Manutcar(p); });
 }
 
 namespace {
