@@ -1,5 +1,6 @@
 #include "startup/entry.h"
 
+#include "access/cria.h"
 #include "access/password_form.h"
 #include "counter/dorvos_form.h"
 #include "platform/runtime.h"
@@ -11,6 +12,7 @@ namespace startup {
 void registerScreens()
 {
     counter::registerPasswordScreen(&acesso::openPasswordScreen);
+    counter::registerMaintenanceScreen(3, [](QWidget *p) { return new acesso::Cria(p); });
 }
 
 counter::DorvosForm *entryRoutine(const QString &folder, const QString &commandLine)

@@ -1,0 +1,32 @@
+#pragma once
+// Card batch creation: a card with 0 dorvos for every number of a run that has none yet.
+#include "data/database.h"
+
+#include <QtGlobal>
+
+#include <functional>
+
+namespace data {
+
+struct Lote {
+    qint64 criados = 0;   // cards added
+    bool completo = true; // false when progress asked to stop
+};
+
+struct LoteOpcoes {
+    // Longest the write lock may be held by one chunk, aimed at with room to spare: every chunk
+    // is measured and the next one sized to fit.
+    int alvoMs = 40;
+    int codigosFixos = 0; // > 0: every chunk holds this many codes (tests)
+};
+
+// Creates, in ascending order, a card for every number from primeiro to ultimo whose code (the
+// number in decimal, no leading zeros, '-' when negative) no card has. Existing codes are left
+// alone. Work is committed in chunks so that other workstations wait at most one chunk; after each
+// one, progress(last number done) runs outside any transaction, and returning false stops the run.
+// An error raises rt::RuntimeError with the mapped number; the chunks committed before it stay,
+// and running the same range again completes it. primeiro > ultimo creates nothing.
+Lote criarCartoes(const Location &where, qint32 primeiro, qint32 ultimo,
+                  const std::function<bool(qint32)> &progress = {}, const LoteOpcoes &opcoes = {});
+
+} // namespace data
