@@ -15,6 +15,16 @@ void registerScreens()
     counter::registerMaintenanceScreen(3, [](QWidget *p) { return new acesso::Cria(p); });
 }
 
+namespace {
+void failed(int number, const QString &detail)
+{
+    QString text = QStringLiteral("Problemas na iniciação (MAIN). Código:") + QString::number(number);
+    if (!detail.isEmpty())
+        text += QStringLiteral("\n\r") + detail;
+    ui::msgBox(nullptr, text, QStringLiteral("Dorvomax - Main"));
+}
+} // namespace
+
 counter::DorvosForm *entryRoutine(const QString &folder, const QString &commandLine)
 {
     try {
@@ -22,13 +32,12 @@ counter::DorvosForm *entryRoutine(const QString &folder, const QString &commandL
         auto *form = new counter::DorvosForm(commandLine);
         form->show();
         return form;
+    } catch (const SettingsError &e) {
+        failed(e.number(), e.description());
     } catch (const rt::RuntimeError &e) {
-        QString text = QStringLiteral("Problemas na iniciação (MAIN). Código:") + QString::number(e.number());
-        if (!e.description().isEmpty())
-            text += QStringLiteral("\n\r") + e.description();
-        ui::msgBox(nullptr, text, QStringLiteral("Dorvomax - Main"));
-        return nullptr;
+        failed(e.number(), {});
     }
+    return nullptr;
 }
 
 } // namespace startup

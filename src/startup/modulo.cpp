@@ -26,8 +26,8 @@ QString iniPath(const QString &folder) { return QDir(folder).filePath(QStringLit
 
 [[noreturn]] void badSettings(const QString &path, const QString &why)
 {
-    rt::raise(kSettingsError,
-              QStringLiteral("O ficheiro de configuração %1 %2.").arg(QDir::toNativeSeparators(path), why));
+    throw SettingsError(kSettingsError,
+                        QStringLiteral("O ficheiro de configuração %1 %2.").arg(QDir::toNativeSeparators(path), why));
 }
 } // namespace
 

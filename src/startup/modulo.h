@@ -1,8 +1,16 @@
 #pragma once
 // Values shared by every screen for the whole run, and the settings beside dorvos.txt.
+#include "platform/runtime.h"
+
 #include <QString>
 
 namespace startup {
+
+// A dorvos.ini that cannot be used; the description names the file.
+class SettingsError : public rt::RuntimeError {
+public:
+    using rt::RuntimeError::RuntimeError;
+};
 
 // dorvos.ini, beside dorvos.txt. Every key is optional.
 struct Settings {

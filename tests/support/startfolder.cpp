@@ -1,5 +1,6 @@
 #include "startfolder.h"
 
+#include "platform/seqfile.h"
 #include "startup/modulo.h"
 
 #include <QDir>
@@ -23,7 +24,7 @@ void StartFolder::write(const QString &name, const QByteArray &content) const
 QString StartFolder::writeDorvosTxt(const QString &baseName) const
 {
     const QString base = file(baseName);
-    write(QStringLiteral("dorvos.txt"), "\"" + base.toUtf8() + "\"\r\n");
+    write(QStringLiteral("dorvos.txt"), "\"" + seqfile::encodeCp1252(base) + "\"\r\n");
     return base;
 }
 
