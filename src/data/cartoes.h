@@ -4,8 +4,16 @@
 #include "data/database.h"
 
 #include <QString>
+#include <QVariant>
 
 namespace data {
+
+class Connection;
+
+// The statement that finds the first card (lowest ID) with a code, one bound value; it runs on
+// the index on Código. primeiroCartao runs it: the card's ID, or a null QVariant.
+QString sqlPrimeiroCartao();
+QVariant primeiroCartao(Connection &c, const QString &codigo);
 
 struct Credito {
     bool encontrado = false;

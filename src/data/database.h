@@ -28,6 +28,8 @@ enum DbErrorNumber : int {
     LockedByUser = 3260,       // deadlock, serialization failure
     ChangedByOtherUser = 3197,
     NotADatabase = 3343,       // the file at the path is not a dorvos database; description names it
+    TableExists = 3010,        // init refused: the database already holds tables
+    EngineFailure = 3146,      // any other engine error; the description carries the engine's text
 };
 
 bool isUnreachable(int number);

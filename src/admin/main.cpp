@@ -1,0 +1,288 @@
+// dorvos-admin: the supervisor's tool for what has no screen. It works on the database and the
+// settings named by dorvos.txt / dorvos.ini in the current folder.
+#include "data/cartoes.h"
+#include "data/connection.h"
+#include "data/database.h"
+#include "data/schema.h"
+#include "platform/runtime.h"
+#include "startup/modulo.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#ifdef Q_OS_UNIX
+#include <termios.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+const char *const kHelp =
+    "Uso: dorvos-admin <comando>\n"
+    "\n"
+    "Trabalha na base de dados e nas definições indicadas por dorvos.txt e dorvos.ini na pasta\n"
+    "actual ([base] url em dorvos.ini = PostgreSQL; senão o ficheiro SQLite de dorvos.txt).\n"
+    "\n"
+    "Comandos:\n"
+    "  init             Cria as tabelas cartões e prémios. Em SQLite cria o ficheiro se não\n"
+    "                   existir (ou estiver vazio) e aceita uma base SQLite sem tabelas; recusa\n"
+    "                   um ficheiro que já tenha tabelas ou que não seja SQLite, sem lhe tocar.\n"
+    "                   Em PostgreSQL cria as tabelas que faltem (a base tem de existir).\n"
+    "  demo             Carrega dados de demonstração (20 cartões, 8 prémios). Só numa base\n"
+    "                   sem cartões nem prémios: nunca apaga nem mistura dados.\n"
+    "  check            Abre a base de dados e mostra onde está e quantos cartões, prémios e\n"
+    "                   dorvos tem.\n"
+    "  set-password     Define a palavra-chave do supervisor.\n"
+    "  set-access-code  Define o código de acesso da criação de cartões.\n"
+    "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
+    "                   duas vezes, sem o mostrar; senão lêem uma linha) e guardam só o seu\n"
+    "                   hash em dorvos.ini na pasta actual.\n"
+    "  --help           Mostra esta ajuda.\n"
+    "\n"
+    "Termina com 0 em caso de sucesso, 1 se a operação falhar e 2 se o comando for inválido.\n";
+
+enum Exit { Ok = 0, Failed = 1, Usage = 2 };
+
+QString folder() { return QDir::currentPath(); }
+
+void out(const QString &text) { std::cout << text.toStdString() << std::endl; }
+void err(const QString &text) { std::cerr << "dorvos-admin: " << text.toStdString() << std::endl; }
+
+data::Location location()
+{
+    const startup::Settings settings = startup::loadSettings(folder());
+    if (!settings.baseUrl.isEmpty()) {
+        startup::geral().settings = settings;
+        return data::currentLocation();
+    }
+    const QString txt = QDir(folder()).filePath(QStringLiteral("dorvos.txt"));
+    if (!QFileInfo::exists(txt))
+        rt::raise(rt::FileNotFound,
+                  QStringLiteral("Não existe %1 (nem [base] url em dorvos.ini): não sei onde está a base de dados.")
+                      .arg(QDir::toNativeSeparators(txt)));
+    startup::loadConfiguration(folder());
+    return data::currentLocation();
+}
+
+int init()
+{
+    const data::Location where = location();
+    switch (data::initDatabase(where)) {
+    case data::InitResult::Created:
+        out(QStringLiteral("Base de dados criada: %1").arg(where.describe()));
+        break;
+    case data::InitResult::Completed:
+        out(QStringLiteral("Tabelas em falta criadas: %1").arg(where.describe()));
+        break;
+    case data::InitResult::AlreadyPresent:
+        out(QStringLiteral("As tabelas já existem, nada foi alterado: %1").arg(where.describe()));
+        break;
+    }
+    return Ok;
+}
+
+struct DemoCard {
+    const char *codigo;
+    const char *nome; // nullptr: a card not yet named
+    qint32 dorvos;
+};
+struct DemoPrize {
+    const char *descricao;
+    qint32 dorvos;
+    qint32 saidas;
+};
+
+const DemoCard kCards[] = {
+    {"100001", "Ana Sofia Conceição", 1500},  {"100002", "João Gonçalves", 25},
+    {"100003", "Inês Araújo", 0},             {"100004", "Sérgio Simões", 12350},
+    {"100005", "Maria Adélia Leitão", 480},   {"100006", "Fátima Brandão", 40000},
+    {"100007", "Luís Falcão", 7},             {"100008", nullptr, 0},
+    {"100009", "Teresa Pinheiro", 3210},      {"100010", "Rui Magalhães", 150},
+    {"100011", "Helena Guimarães", 99999},    {"100012", "Tomás Ribeiro", 800},
+    {"100013", "Graça Montenegro", 2250},     {"100014", "António Sá", 60},
+    {"100015", "Beatriz Lourenço", 1000},     {"100016", "Nuno Estêvão", 45210},
+    {"100017", "Cláudia Assunção", 5},        {"100018", "José Maria Patrício", 18000},
+    {"100019", "Leonor Sequeira", 325},       {"100020", "Conceição Brás", 1234567},
+};
+
+const DemoPrize kPrizes[] = {
+    {"Íman de frigorífico", 0, 42},        {"Caneca de cerâmica", 1500, 12},
+    {"Saco de compras reutilizável", 800, 30}, {"Vale de desconto de 5 €", 2500, 7},
+    {"Toalha de praia", 6000, 3},          {"Cafeteira eléctrica", 12000, 1},
+    {"Conjunto de tachos", 25000, 0},      {"Bicicleta de passeio", 40000, 0},
+};
+
+int demo()
+{
+    const data::Location where = location();
+    data::inTransaction(where, [&](data::Connection &c) {
+        const qint64 cards = c.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toLongLong();
+        const qint64 prizes = c.query(QStringLiteral("SELECT count(*) FROM prémios")).exec().scalar().toLongLong();
+        if (cards > 0 || prizes > 0)
+            rt::raise(data::TableExists,
+                      QStringLiteral("A base de dados %1 já tem dados (%2 cartões, %3 prémios): a demonstração "
+                                     "só se carrega numa base vazia.")
+                          .arg(where.describe())
+                          .arg(cards)
+                          .arg(prizes));
+        for (const DemoCard &card : kCards) {
+            c.query(QStringLiteral("INSERT INTO cartões (Código, Nome, Dorvos) VALUES (?, ?, ?)"))
+                .bind(QString::fromUtf8(card.codigo))
+                .bind(card.nome ? QVariant(QString::fromUtf8(card.nome)) : QVariant(QMetaType::fromType<QString>()))
+                .bind(card.dorvos)
+                .exec();
+        }
+        for (const DemoPrize &prize : kPrizes) {
+            c.query(QStringLiteral("INSERT INTO prémios (descrição, Dorvos, saidas) VALUES (?, ?, ?)"))
+                .bind(QString::fromUtf8(prize.descricao))
+                .bind(prize.dorvos)
+                .bind(prize.saidas)
+                .exec();
+        }
+    });
+    out(QStringLiteral("Demonstração carregada: %1 cartões e %2 prémios em %3")
+            .arg(std::size(kCards))
+            .arg(std::size(kPrizes))
+            .arg(where.describe()));
+    return Ok;
+}
+
+int check()
+{
+    const data::Location where = location();
+    const data::Contagem n = data::contar(where);
+    out(QStringLiteral("Base de dados: %1").arg(where.describe()));
+    out(QStringLiteral("Cartões: %1").arg(n.cartoes));
+    out(QStringLiteral("Prémios: %1").arg(n.premios));
+    out(QStringLiteral("Dorvos nos cartões: %1").arg(n.dorvos));
+    return Ok;
+}
+
+#ifdef Q_OS_UNIX
+termios g_savedTerminal;
+bool g_echoOff = false;
+
+void restoreTerminal()
+{
+    if (g_echoOff) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_savedTerminal);
+        g_echoOff = false;
+    }
+}
+
+void onInterrupt(int)
+{
+    restoreTerminal();
+    _exit(130);
+}
+#endif
+
+bool readLine(std::string &line)
+{
+    if (!std::getline(std::cin, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+QString promptHidden(const char *prompt)
+{
+    std::cerr << prompt << std::flush;
+    std::string line;
+    bool ok;
+#ifdef Q_OS_UNIX
+    tcgetattr(STDIN_FILENO, &g_savedTerminal);
+    termios quiet = g_savedTerminal;
+    quiet.c_lflag &= ~tcflag_t(ECHO);
+    std::signal(SIGINT, onInterrupt);
+    std::signal(SIGTERM, onInterrupt);
+    g_echoOff = tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet) == 0;
+    ok = readLine(line);
+    restoreTerminal();
+#else
+    ok = readLine(line);
+#endif
+    std::cerr << std::endl;
+    if (!ok)
+        rt::raise(rt::InputPastEnd, QStringLiteral("Nada foi lido da entrada."));
+    return QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+}
+
+QString readSecret(const QString &what)
+{
+    QString secret;
+#ifdef Q_OS_UNIX
+    const bool terminal = isatty(STDIN_FILENO);
+#else
+    const bool terminal = false;
+#endif
+    if (terminal) {
+        secret = promptHidden(qPrintable(QStringLiteral("Nov%1: ").arg(what)));
+        if (promptHidden("Repita: ") != secret)
+            rt::raise(rt::InvalidCall, QStringLiteral("Os dois valores não são iguais; nada foi alterado."));
+    } else {
+        std::string line;
+        if (!readLine(line))
+            rt::raise(rt::InputPastEnd, QStringLiteral("Nada foi lido da entrada; nada foi alterado."));
+        secret = QString::fromLocal8Bit(line.data(), qsizetype(line.size()));
+    }
+    if (secret.isEmpty())
+        rt::raise(rt::InvalidCall, QStringLiteral("O valor não pode ser vazio; nada foi alterado."));
+    return secret;
+}
+
+int setSecret(const QString &key, const QString &what, const QString &done)
+{
+    // Refuse to touch a dorvos.ini we could not read back afterwards.
+    startup::loadSettings(folder());
+    const QString secret = readSecret(what);
+    startup::saveSetting(folder(), key, startup::hashSecret(secret));
+    out(QStringLiteral("%1 em %2").arg(done, QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("dorvos.ini")))));
+    return Ok;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
+                             || args[0] == QLatin1String("help"))) {
+        std::cout << kHelp;
+        return Ok;
+    }
+    if (args.size() != 1) {
+        std::cerr << kHelp;
+        return Usage;
+    }
+    const QString command = args[0];
+    try {
+        if (command == QLatin1String("init"))
+            return init();
+        if (command == QLatin1String("demo"))
+            return demo();
+        if (command == QLatin1String("check"))
+            return check();
+        if (command == QLatin1String("set-password"))
+            return setSecret(QStringLiteral("acesso/palavra_chave"), QStringLiteral("a palavra-chave"),
+                             QStringLiteral("Palavra-chave do supervisor alterada"));
+        if (command == QLatin1String("set-access-code"))
+            return setSecret(QStringLiteral("acesso/codigo_criacao"), QStringLiteral("o código de acesso"),
+                             QStringLiteral("Código de acesso da criação de cartões alterado"));
+    } catch (const rt::RuntimeError &e) {
+        err(QStringLiteral("%1 (erro %2)").arg(e.description().isEmpty() ? QStringLiteral("falhou") : e.description())
+                .arg(e.number()));
+        return Failed;
+    }
+    err(QStringLiteral("comando desconhecido: %1 (veja dorvos-admin --help)").arg(command));
+    return Usage;
+}

@@ -1,0 +1,379 @@
+#include "data/connection.h"
+
+#include "data/errors.h"
+#include "platform/runtime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <atomic>
+
+namespace data {
+
+namespace {
+
+std::atomic<int> g_lockTimeoutMs{5000};
+std::atomic<quint64> g_connectionNumber{0};
+
+QString uniqueName()
+{
+    return QStringLiteral("dorvos-%1").arg(g_connectionNumber.fetch_add(1) + 1);
+}
+
+void closeAndRemove(QSqlDatabase &db, const QString &name)
+{
+    if (name.isEmpty())
+        return;
+    db.close();
+    db = QSqlDatabase(); // the registry refuses to remove a connection that still has handles
+    QSqlDatabase::removeDatabase(name);
+}
+
+// The idle PostgreSQL connection of this thread, keyed by URL and lock timeout.
+struct IdleConnection {
+    QString name;
+    QString key;
+    QSqlDatabase db;
+    void drop()
+    {
+        closeAndRemove(db, name);
+        name.clear();
+        key.clear();
+    }
+    ~IdleConnection() { drop(); }
+};
+thread_local IdleConnection t_idle;
+
+QString idleKey(const Location &where)
+{
+    return where.url + QLatin1Char('\n') + QString::number(g_lockTimeoutMs.load());
+}
+
+// file: URI for SQLite; mode=rw never creates the file, mode=rwc does.
+QString sqliteUri(const QString &path, bool create)
+{
+    QString absolute = QDir::fromNativeSeparators(QFileInfo(path).absoluteFilePath());
+    if (!absolute.startsWith(QLatin1Char('/')))
+        absolute.prepend(QLatin1Char('/')); // C:/x -> /C:/x
+    const QByteArray encoded = QUrl::toPercentEncoding(absolute, "/:");
+    return QStringLiteral("file://") + QString::fromLatin1(encoded)
+           + (create ? QStringLiteral("?mode=rwc") : QStringLiteral("?mode=rw"));
+}
+
+QString quoteConnValue(QString value)
+{
+    value.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    value.replace(QLatin1Char('\''), QLatin1String("\\'"));
+    return QLatin1Char('\'') + value + QLatin1Char('\'');
+}
+
+[[noreturn]] void unreachable(const Location &where, const QString &why)
+{
+    rt::raise(PathUnreachable, QStringLiteral("A base de dados %1 %2.").arg(where.describe(), why));
+}
+
+} // namespace
+
+int lockTimeoutMs() { return g_lockTimeoutMs.load(); }
+
+void setLockTimeoutMs(int ms)
+{
+    g_lockTimeoutMs.store(ms);
+    t_idle.drop();
+}
+
+void LibertaBloqueios()
+{
+    // Nothing is held between operations except this thread's idle PostgreSQL connection.
+    t_idle.drop();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Query
+
+Query::Query(Connection &connection, QString sql) : connection_(&connection), sql_(std::move(sql)) {}
+
+Query &Query::bind(const QVariant &value)
+{
+    values_.append(value);
+    return *this;
+}
+
+bool Query::attempt()
+{
+    query_ = QSqlQuery(connection_->db_);
+    query_.setForwardOnly(true);
+    if (values_.isEmpty())
+        return query_.exec(sql_);
+    if (!query_.prepare(sql_))
+        return false;
+    for (const QVariant &v : std::as_const(values_))
+        query_.addBindValue(v);
+    return query_.exec();
+}
+
+Query &Query::exec()
+{
+    if (!attempt()) {
+        QSqlError error = query_.lastError();
+        query_ = QSqlQuery();
+        if (!connection_->recover(error))
+            connection_->fail(error);
+        if (!attempt()) {
+            error = query_.lastError();
+            query_ = QSqlQuery();
+            connection_->fail(error);
+        }
+    }
+    connection_->confirmed_ = true;
+    return *this;
+}
+
+bool Query::next()
+{
+    if (query_.next())
+        return true;
+    if (query_.lastError().isValid())
+        connection_->fail(query_.lastError());
+    return false;
+}
+
+QVariant Query::value(int column) const { return query_.value(column); }
+
+int Query::numRowsAffected() const { return query_.numRowsAffected(); }
+
+QVariantList Query::current() const
+{
+    QVariantList row;
+    const int n = query_.record().count();
+    row.reserve(n);
+    for (int i = 0; i < n; ++i)
+        row.append(query_.value(i));
+    return row;
+}
+
+QList<QVariantList> Query::rows()
+{
+    QList<QVariantList> all;
+    while (next())
+        all.append(current());
+    finish();
+    return all;
+}
+
+std::optional<QVariantList> Query::first()
+{
+    std::optional<QVariantList> row;
+    while (next()) {
+        if (!row)
+            row = current();
+    }
+    finish();
+    return row;
+}
+
+QVariant Query::scalar()
+{
+    const auto row = first();
+    return row && !row->isEmpty() ? row->first() : QVariant();
+}
+
+void Query::finish() { query_.finish(); }
+
+// ---------------------------------------------------------------------------------------------
+// Connection
+
+Connection::Connection(const Location &where, Mode mode) : where_(where)
+{
+    try {
+        if (where_.engine == Engine::SQLite) {
+            openSqlite(mode);
+        } else if (!t_idle.name.isEmpty() && t_idle.key == idleKey(where_)) {
+            name_ = t_idle.name;
+            db_ = t_idle.db;
+            t_idle.name.clear();
+            t_idle.key.clear();
+            t_idle.db = QSqlDatabase();
+            reused_ = true;
+        } else {
+            openPostgres();
+        }
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+Connection::~Connection()
+{
+    if (name_.isEmpty())
+        return;
+    if (inTransaction_) {
+        QSqlQuery q(db_);
+        if (!q.exec(QStringLiteral("ROLLBACK")))
+            broken_ = true;
+        inTransaction_ = false;
+    }
+    if (where_.engine == Engine::PostgreSQL && !broken_ && db_.isOpen())
+        park();
+    else
+        close();
+}
+
+void Connection::openSqlite(Mode mode)
+{
+    const QString &path = where_.path;
+    const QFileInfo info(path);
+    const bool creating = mode == Mode::MayCreate && (!info.exists() || (info.isFile() && info.size() == 0));
+    if (creating) {
+        if (!info.absoluteDir().exists())
+            unreachable(where_, QStringLiteral("não pode ser criada: a pasta não existe ou não está acessível"));
+    } else {
+        if (!info.exists())
+            unreachable(where_, QStringLiteral("não existe ou a pasta não está acessível"));
+        if (!info.isFile())
+            unreachable(where_, QStringLiteral("não é um ficheiro"));
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            unreachable(where_, QStringLiteral("não pode ser lida"));
+        // Check before SQLite touches it: a legacy file at the path is never written to.
+        static const QByteArray header("SQLite format 3\0", 16);
+        if (file.read(16) != header)
+            rt::raise(NotADatabase,
+                      QStringLiteral("O ficheiro %1 não é uma base de dados do Dorvos.").arg(where_.describe()));
+    }
+
+    name_ = uniqueName();
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name_);
+    db_.setDatabaseName(sqliteUri(path, creating));
+    db_.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(lockTimeoutMs()));
+    if (!db_.open())
+        fail(db_.lastError());
+    // A rollback journal works on network folders, where WAL does not.
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    exec(QStringLiteral("PRAGMA synchronous=FULL"));
+}
+
+void Connection::openPostgres()
+{
+    const QUrl url(where_.url, QUrl::StrictMode);
+    if (!url.isValid()
+        || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
+        unreachable(where_, QStringLiteral("não tem um URL válido (postgresql://utilizador@servidor:porta/base)"));
+
+    QStringList options;
+    // Notices ("already exists, skipping") would go to stderr.
+    QString serverOptions = QStringLiteral("-c lock_timeout=%1 -c client_min_messages=warning").arg(lockTimeoutMs());
+    bool connectTimeout = false, applicationName = false;
+    const auto items = QUrlQuery(url).queryItems(QUrl::FullyDecoded);
+    for (const auto &[key, value] : items) {
+        if (key == QLatin1String("options")) {
+            serverOptions += QLatin1Char(' ') + value;
+            continue;
+        }
+        connectTimeout |= key == QLatin1String("connect_timeout");
+        applicationName |= key == QLatin1String("application_name");
+        options << key + QLatin1Char('=') + quoteConnValue(value);
+    }
+    if (!connectTimeout)
+        options << QStringLiteral("connect_timeout=5");
+    if (!applicationName)
+        options << QStringLiteral("application_name=dorvos");
+    // Passed in the start-up packet: no extra round trip.
+    options << QStringLiteral("options=") + quoteConnValue(serverOptions);
+
+    name_ = uniqueName();
+    db_ = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name_);
+    if (!url.host().isEmpty())
+        db_.setHostName(url.host());
+    if (url.port() != -1)
+        db_.setPort(url.port());
+    const QString database = url.path(QUrl::FullyDecoded).mid(1);
+    if (!database.isEmpty())
+        db_.setDatabaseName(database);
+    if (!url.userName().isEmpty())
+        db_.setUserName(url.userName(QUrl::FullyDecoded));
+    if (!url.password().isEmpty())
+        db_.setPassword(url.password(QUrl::FullyDecoded));
+    db_.setConnectOptions(options.join(QLatin1Char(';')));
+    if (!db_.open()) {
+        const QSqlError error = db_.lastError();
+        broken_ = true;
+        raiseEngineError(Engine::PostgreSQL, error, where_);
+    }
+}
+
+void Connection::close()
+{
+    closeAndRemove(db_, name_);
+    name_.clear();
+}
+
+void Connection::park()
+{
+    t_idle.drop(); // one idle connection per thread
+    t_idle.name = name_;
+    t_idle.key = idleKey(where_);
+    t_idle.db = db_;
+    db_ = QSqlDatabase();
+    name_.clear();
+}
+
+bool Connection::recover(const QSqlError &error)
+{
+    // The server may have dropped the idle connection (restart, idle timeout). Before anything
+    // ran on it, replacing it changes nothing for the operation.
+    if (where_.engine != Engine::PostgreSQL || !reused_ || confirmed_
+        || errorNumber(Engine::PostgreSQL, error) != PathUnreachable)
+        return false;
+    close();
+    reused_ = false;
+    inTransaction_ = false;
+    openPostgres();
+    return true;
+}
+
+void Connection::fail(const QSqlError &error)
+{
+    if (errorNumber(where_.engine, error) == PathUnreachable)
+        broken_ = true;
+    raiseEngineError(where_.engine, error, where_);
+}
+
+Query Connection::query(const QString &sql) { return Query(*this, sql); }
+
+void Connection::exec(const QString &sql)
+{
+    Query q(*this, sql);
+    q.exec();
+    while (q.next()) {
+    }
+    q.finish();
+}
+
+void Connection::begin()
+{
+    exec(where_.engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
+                                         : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    inTransaction_ = true;
+}
+
+void Connection::commit()
+{
+    exec(QStringLiteral("COMMIT"));
+    inTransaction_ = false;
+}
+
+void Connection::rollback()
+{
+    inTransaction_ = false;
+    exec(QStringLiteral("ROLLBACK"));
+}
+
+} // namespace data

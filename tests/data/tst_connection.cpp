@@ -1,0 +1,173 @@
+// The connection layer on the engine of DORVOS_TEST_ENGINE: locks, transactions, session
+// settings, and PostgreSQL's idle connection.
+#include "enginedb.h"
+
+#include "data/cartoes.h"
+#include "data/connection.h"
+#include "platform/runtime.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::EngineDatabase;
+
+namespace {
+int raisedNumber(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const rt::RuntimeError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+// Other server processes on the test database, by pid.
+QList<int> otherBackends(data::Connection &c)
+{
+    QList<int> pids;
+    for (const auto &row : c.query(QStringLiteral("SELECT pid FROM pg_stat_activity WHERE datname = current_database() "
+                                                  "AND pid <> pg_backend_pid() ORDER BY pid"))
+                               .exec()
+                               .rows())
+        pids << row.first().toInt();
+    return pids;
+}
+} // namespace
+
+class TstConnection : public QObject {
+    Q_OBJECT
+    std::unique_ptr<EngineDatabase> db_;
+
+    bool postgres() const { return db_->engine() == data::Engine::PostgreSQL; }
+
+private slots:
+    void initTestCase()
+    {
+        db_ = std::make_unique<EngineDatabase>();
+        DORVOS_REQUIRE_DATABASE(*db_);
+    }
+    void init()
+    {
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("connection|still in use"),
+                                                QRegularExpression::CaseInsensitiveOption));
+        db_->clear();
+    }
+    void cleanup() { data::setLockTimeoutMs(5000); }
+    void cleanupTestCase() { db_.reset(); }
+
+    void writeLockedByAnotherConnection()
+    {
+        data::setLockTimeoutMs(300);
+        const int id = db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
+        {
+            data::Connection holder(db_->location());
+            holder.begin();
+            holder.query(QStringLiteral("UPDATE cartões SET Dorvos = Dorvos WHERE ID = ?")).bind(id).exec();
+            const int number = raisedNumber([&] { data::creditarCartao(db_->location(), QStringLiteral("100001"), 50, QString()); });
+            QCOMPARE(number, 3218);
+            QVERIFY(data::isLockConflict(number, true) && data::isLockConflict(number, false));
+            holder.rollback();
+        }
+        QCOMPARE(db_->card(id)->dorvos.toInt(), 100);
+        // Once the other workstation is done, the same credit goes through.
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 50, QString()).dorvos, 150);
+    }
+
+    void failedOperationRollsBack()
+    {
+        const int id = db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
+        const int number = raisedNumber([&] {
+            data::inTransaction(db_->location(), [&](data::Connection &c) {
+                c.query(QStringLiteral("UPDATE cartões SET Dorvos = 1 WHERE ID = ?")).bind(id).exec();
+                c.query(QStringLiteral("INSERT INTO prémios (descrição, Dorvos) VALUES ('Caneca', 10)")).exec();
+                c.query(QStringLiteral("SELECT nada FROM tabela_que_nao_existe")).exec();
+            });
+        });
+        QCOMPARE(number, 3146);
+        QCOMPARE(db_->card(id)->dorvos.toInt(), 100);
+        QVERIFY(db_->prizes().isEmpty());
+        // A connection dropped without commit leaves nothing behind either.
+        {
+            data::Connection c(db_->location());
+            c.begin();
+            c.query(QStringLiteral("UPDATE cartões SET Dorvos = 2 WHERE ID = ?")).bind(id).exec();
+        }
+        QCOMPARE(db_->card(id)->dorvos.toInt(), 100);
+    }
+
+    void nestedAndRepeatedConnections()
+    {
+        db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
+        for (int i = 0; i < 30; ++i) {
+            data::Connection outer(db_->location());
+            auto q = outer.query(QStringLiteral("SELECT Dorvos FROM cartões WHERE Código = ?"));
+            q.bind(QStringLiteral("100001")).exec();
+            QVERIFY(q.next());
+            {
+                data::Connection inner(db_->location());
+                QCOMPARE(inner.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toInt(), 1);
+            }
+            QCOMPARE(q.value(0).toInt(), 100);
+            QVERIFY(!q.next());
+        }
+    }
+
+    void sessionSettings()
+    {
+        if (!postgres()) {
+            // A file left in WAL mode (which fails on network folders) is put back to a rollback journal.
+            {
+                data::Connection c(db_->location());
+                QCOMPARE(c.query(QStringLiteral("PRAGMA journal_mode=WAL")).exec().scalar().toString(), QStringLiteral("wal"));
+            }
+            data::Connection c(db_->location());
+            QCOMPARE(c.query(QStringLiteral("PRAGMA journal_mode")).exec().scalar().toString(), QStringLiteral("delete"));
+            QCOMPARE(c.query(QStringLiteral("PRAGMA synchronous")).exec().scalar().toInt(), 2); // FULL
+            return;
+        }
+        {
+            data::Connection c(db_->location());
+            QCOMPARE(c.query(QStringLiteral("SHOW lock_timeout")).exec().scalar().toString(), QStringLiteral("5s"));
+            c.begin();
+            QCOMPARE(c.query(QStringLiteral("SHOW transaction_isolation")).exec().scalar().toString(),
+                     QStringLiteral("read committed"));
+            c.commit();
+        }
+        data::setLockTimeoutMs(300);
+        data::Connection c(db_->location());
+        QCOMPARE(c.query(QStringLiteral("SHOW lock_timeout")).exec().scalar().toString(), QStringLiteral("300ms"));
+    }
+
+    void idleConnectionReplacedWhenDropped()
+    {
+        if (!postgres())
+            QSKIP("SQLite opens and closes the file for every operation");
+        db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
+        data::Connection watcher(db_->location());
+        data::LibertaBloqueios();
+        QVERIFY(otherBackends(watcher).isEmpty());
+
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString()).dorvos, 101);
+        const QList<int> idle = otherBackends(watcher);
+        QCOMPARE(idle.size(), 1); // kept between operations
+
+        // The server drops it (restart, idle timeout, administrator).
+        QVERIFY(watcher.query(QStringLiteral("SELECT pg_terminate_backend(?)")).bind(idle.first()).exec().scalar().toBool());
+        QTRY_VERIFY(otherBackends(watcher).isEmpty());
+
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString()).dorvos, 102);
+        const QList<int> replaced = otherBackends(watcher);
+        QCOMPARE(replaced.size(), 1);
+        QVERIFY(replaced.first() != idle.first());
+
+        // LibertaBloqueios leaves nothing open on the server.
+        data::LibertaBloqueios();
+        QTRY_VERIFY(otherBackends(watcher).isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TstConnection)
+#include "tst_connection.moc"
