@@ -49,7 +49,7 @@ Lote criarCartoes(const Location &where, qint32 primeiro, qint32 ultimo, const s
         held.start();
         c.begin();
         if (c.engine() == Engine::PostgreSQL)
-            c.exec(QString::fromLatin1(kPostgresLock));
+            c.exec(QString::fromUtf8(kPostgresLock));
         auto q = c.query(insert);
         q.bind(n).bind(ate).exec();
         lote.criados += std::max(0, q.numRowsAffected());

@@ -180,7 +180,7 @@ private slots:
         QTest::newRow("own code, factory refused") << QByteArray() << QString("7X") << QStringList{"503817"} << false;
         // A hash stored without its length is verified at every change.
         QTest::newRow("hash without length")
-            << QByteArray("[acesso]\ncodigo_criacao=" + startup::hashSecret("4455").toLatin1() + "\n") << QString()
+            << QByteArray("[acesso]\ncodigo_criacao=\"" + startup::hashSecret("4455").toLatin1() + "\"\n") << QString()
             << QStringList{"4455"} << true;
     }
     void accessCode()
