@@ -3,6 +3,7 @@
 #include "data/connection.h"
 
 #include <QElapsedTimer>
+#include <QThread>
 
 #include <algorithm>
 
@@ -27,6 +28,7 @@ const char *const kPostgresChunk =
 const char *const kPostgresLock = "LOCK TABLE cartões IN SHARE ROW EXCLUSIVE MODE";
 
 constexpr qint64 kFirstChunk = 512;
+constexpr qint64 kSmallestChunk = 256;
 constexpr qint64 kLargestChunk = 1 << 20;
 
 } // namespace
@@ -39,6 +41,11 @@ Lote criarCartoes(const Location &where, qint32 primeiro, qint32 ultimo, const s
         return lote;
 
     Connection c(where);
+    if (c.engine() == Engine::SQLite) {
+        // Codes in ascending numbers land all over the index on Código (it sorts them as text):
+        // a cache the size of a large index keeps each chunk short.
+        c.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    }
     const QString insert = QString::fromUtf8(c.engine() == Engine::SQLite ? kSqliteChunk : kPostgresChunk);
     const double alvoNs = std::max(1, opcoes.alvoMs) * 1e6;
     qint64 chunk = opcoes.codigosFixos > 0 ? opcoes.codigosFixos : kFirstChunk;
@@ -50,23 +57,34 @@ Lote criarCartoes(const Location &where, qint32 primeiro, qint32 ultimo, const s
         c.begin();
         if (c.engine() == Engine::PostgreSQL)
             c.exec(QString::fromUtf8(kPostgresLock));
+        QElapsedTimer work;
+        work.start();
         auto q = c.query(insert);
         q.bind(n).bind(ate).exec();
         lote.criados += std::max(0, q.numRowsAffected());
         q.finish();
+        const qint64 workNs = std::max<qint64>(work.nsecsElapsed(), 1);
         c.commit();
-        const qint64 ns = std::max<qint64>(held.nsecsElapsed(), 1);
+        lote.maiorBloqueioNs = std::max(lote.maiorBloqueioNs, held.nsecsElapsed());
 
         if (opcoes.codigosFixos <= 0) {
-            // Size the next chunk from this one's cost per code; grow gently, shrink at once.
+            // Size the next chunk from this one's cost per code; grow gently, shrink at once. The
+            // commit costs the same for any size (a slow disk must not shrink chunks to nothing).
             const qint64 done = ate - n + 1;
-            const auto fits = qint64(alvoNs * double(done) / double(ns));
-            chunk = std::clamp<qint64>(fits, 1, std::min<qint64>(kLargestChunk, chunk * 2));
+            const auto fits = qint64(alvoNs * double(done) / double(workNs));
+            chunk = std::clamp<qint64>(fits, kSmallestChunk, std::max(kSmallestChunk, std::min(kLargestChunk, chunk * 2)));
         }
         n = ate + 1;
+        QElapsedTimer free;
+        free.start();
         if (progress && !progress(qint32(ate)) && n <= ultimo) {
             lote.completo = false;
             break;
+        }
+        if (c.engine() == Engine::SQLite && n <= ultimo) {
+            const qint64 left = opcoes.pausaMs - free.elapsed();
+            if (left > 0)
+                QThread::msleep(static_cast<unsigned long>(left));
         }
     }
     return lote;

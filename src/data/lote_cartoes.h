@@ -11,12 +11,16 @@ namespace data {
 struct Lote {
     qint64 criados = 0;   // cards added
     bool completo = true; // false when progress asked to stop
+    qint64 maiorBloqueioNs = 0; // longest time one chunk held the write lock, begin to commit
 };
 
 struct LoteOpcoes {
-    // Longest the write lock may be held by one chunk, aimed at with room to spare: every chunk
-    // is measured and the next one sized to fit.
-    int alvoMs = 40;
+    // How long one chunk should hold the write lock: every chunk is measured and the next one
+    // sized to fit, with room to spare below the 150 ms others may be kept waiting.
+    int alvoMs = 20;
+    // SQLite: the write lock is left free this long between chunks. A waiting workstation polls
+    // for it (SQLite has no queue) and would otherwise hardly ever find it free.
+    int pausaMs = 10;
     int codigosFixos = 0; // > 0: every chunk holds this many codes (tests)
 };
 

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest>
@@ -167,7 +168,7 @@ private slots:
     void accessCode_data()
     {
         QTest::addColumn<QByteArray>("ini");    // extra lines of dorvos.ini
-        QTest::addColumn<QString>("setCode");   // a code stored as dorvos-admin stores it
+        QTest::addColumn<QString>("setCode");   // a code set with dorvos-admin
         QTest::addColumn<QStringList>("typing"); // texts typed one after the other, each replacing the last
         QTest::addColumn<bool>("open");
         QTest::newRow("factory code") << QByteArray() << QString() << QStringList{"503817"} << true;
@@ -191,8 +192,15 @@ private slots:
         QFETCH(bool, open);
         if (!ini.isEmpty())
             db_->configure(*folder_, ini);
-        if (!setCode.isEmpty())
-            startup::saveAccessCode(folder_->path(), setCode);
+        if (!setCode.isEmpty()) {
+            QProcess admin;
+            admin.setWorkingDirectory(folder_->path());
+            admin.start(QStringLiteral(DORVOS_ADMIN), {QStringLiteral("set-access-code")});
+            admin.write(setCode.toUtf8() + "\n");
+            admin.closeWriteChannel();
+            QVERIFY(admin.waitForFinished(20000));
+            QCOMPARE(admin.exitCode(), 0);
+        }
         folder_->load();
 
         auto *f = this->open();
