@@ -108,7 +108,9 @@ Query &Query::bind(const QVariant &value)
 bool Query::attempt()
 {
     query_ = QSqlQuery(connection_->db_);
-    query_.setForwardOnly(true);
+    // PostgreSQL: the whole result arrives at exec, so a statement can run while another's rows
+    // are being read (forward-only there means single-row mode, which the next statement breaks).
+    query_.setForwardOnly(connection_->engine() == Engine::SQLite);
     if (values_.isEmpty())
         return query_.exec(sql_);
     if (!query_.prepare(sql_))
@@ -262,7 +264,7 @@ void Connection::openSqlite(Mode mode)
 
 void Connection::openPostgres()
 {
-    const QUrl url(where_.url, QUrl::StrictMode);
+    const QUrl url(where_.url);
     if (!url.isValid()
         || (url.scheme() != QLatin1String("postgresql") && url.scheme() != QLatin1String("postgres")))
         unreachable(where_, QStringLiteral("não tem um URL válido (postgresql://utilizador@servidor:porta/base)"));

@@ -115,6 +115,26 @@ private slots:
         }
     }
 
+    void statementWhileReadingRows()
+    {
+        // Walking one result while other statements run on the same connection.
+        for (const char *name : {"Caneca", "Toalha", "Bicicleta"})
+            db_->addPrize(QString::fromLatin1(name), 100);
+        int visited = 0;
+        data::inTransaction(db_->location(), [&](data::Connection &c) {
+            auto prizes = c.query(QStringLiteral("SELECT Id FROM prémios ORDER BY Id"));
+            prizes.exec();
+            while (prizes.next()) {
+                c.query(QStringLiteral("UPDATE prémios SET saidas = saidas + 1 WHERE Id = ?")).bind(prizes.value(0)).exec();
+                QCOMPARE(c.query(QStringLiteral("SELECT saidas FROM prémios WHERE Id = ?")).bind(prizes.value(0)).exec().scalar().toInt(), 1);
+                ++visited;
+            }
+        });
+        QCOMPARE(visited, 3);
+        for (const auto &p : db_->prizes())
+            QCOMPARE(p.saidas.toInt(), 1);
+    }
+
     void sessionSettings()
     {
         if (!postgres()) {
