@@ -1,7 +1,7 @@
 // Card batch creation: runs on SQLite (and on PostgreSQL when DORVOS_TEST_PG_URL is set), and how
 // long another workstation waits for the write lock while a run goes on.
 //
-//   bench_batch [repetitions]          (default 5)
+//   bench_batch [--reps N] [--dir FOLDER]     (5 repetitions; SQLite files in a temporary folder)
 //
 // Scenarios:
 //   empty     1,000,000 codes (0 to 999,999) on an empty table
@@ -112,9 +112,11 @@ int contender(const QString &path, const QString &stopFile)
     return 0;
 }
 
+QString g_base; // where the temporary folders go
+
 void benchEngine(data::Engine engine, const QString &pgUrl, int reps)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(g_base + QStringLiteral("/bench_batch-XXXXXX"));
     const char *tag = engine == data::Engine::SQLite ? "SQLite" : "PostgreSQL";
 
     std::vector<Run> runs;
@@ -146,7 +148,7 @@ void benchEngine(data::Engine engine, const QString &pgUrl, int reps)
 
 void benchContended(int reps)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(g_base + QStringLiteral("/bench_batch-XXXXXX"));
     const QString stop = QDir(dir.path()).filePath(QStringLiteral("stop"));
     for (int i = 0; i < reps; ++i) {
         QFile::remove(stop);
@@ -177,7 +179,15 @@ int main(int argc, char **argv)
     try {
         if (args.value(0) == QLatin1String("--contender"))
             return contender(args.value(1), args.value(2));
-        const int reps = args.isEmpty() ? 5 : std::max(1, args.value(0).toInt());
+        int reps = 5;
+        g_base = QDir::tempPath();
+        for (int i = 0; i + 1 < args.size(); i += 2) {
+            if (args[i] == QLatin1String("--reps"))
+                reps = std::max(1, args[i + 1].toInt());
+            else if (args[i] == QLatin1String("--dir"))
+                g_base = QDir(args[i + 1]).absolutePath();
+        }
+        std::printf("# batch creation: SQLite files in %s\n", qPrintable(g_base));
         benchEngine(data::Engine::SQLite, {}, reps);
         benchContended(3);
         const QString pg = qEnvironmentVariable("DORVOS_TEST_PG_URL");
