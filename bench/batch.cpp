@@ -1,7 +1,8 @@
 // Card batch creation: runs on SQLite (and on PostgreSQL when DORVOS_TEST_PG_URL is set), and how
 // long another workstation waits for the write lock while a run goes on.
 //
-//   bench_batch [--reps N] [--dir FOLDER]     (5 repetitions; SQLite files in a temporary folder)
+//   bench_batch [--reps N] [--dir FOLDER] [--alvo MS] [--pausa MS] [--only empty|contended]
+//   (5 repetitions; SQLite files in a temporary folder; chunk target and pause as the screen uses them)
 //
 // Scenarios:
 //   empty     1,000,000 codes (0 to 999,999) on an empty table
@@ -43,6 +44,8 @@ struct Run {
     int chunks = 0;
 };
 
+data::LoteOpcoes g_opcoes;
+
 Run timedRun(const data::Location &where, qint32 from, qint32 to)
 {
     Run r;
@@ -51,7 +54,7 @@ Run timedRun(const data::Location &where, qint32 from, qint32 to)
     const data::Lote lote = data::criarCartoes(where, from, to, [&](qint32) {
         ++r.chunks;
         return true;
-    });
+    }, g_opcoes);
     r.ms = t.nsecsElapsed() / 1e6;
     r.lockMs = lote.maiorBloqueioNs / 1e6;
     r.criados = lote.criados;
@@ -113,6 +116,7 @@ int contender(const QString &path, const QString &stopFile)
 }
 
 QString g_base; // where the temporary folders go
+QString g_only; // empty | contended: that scenario alone
 
 void benchEngine(data::Engine engine, const QString &pgUrl, int reps)
 {
@@ -123,6 +127,8 @@ void benchEngine(data::Engine engine, const QString &pgUrl, int reps)
     for (int i = 0; i < reps; ++i)
         runs.push_back(timedRun(fresh(engine, dir.path(), pgUrl), 0, 999999));
     report(qPrintable(QStringLiteral("%1 1,000,000 on empty").arg(QLatin1String(tag))), runs);
+    if (g_only == QLatin1String("empty"))
+        return;
 
     // 1,000,000 cards, then 100,000 codes of which the first half exist.
     runs.clear();
@@ -186,10 +192,25 @@ int main(int argc, char **argv)
                 reps = std::max(1, args[i + 1].toInt());
             else if (args[i] == QLatin1String("--dir"))
                 g_base = QDir(args[i + 1]).absolutePath();
+            else if (args[i] == QLatin1String("--alvo"))
+                g_opcoes.alvoMs = args[i + 1].toInt();
+            else if (args[i] == QLatin1String("--pausa"))
+                g_opcoes.pausaMs = args[i + 1].toInt();
+            else if (args[i] == QLatin1String("--only"))
+                g_only = args[i + 1];
         }
-        std::printf("# batch creation: SQLite files in %s\n", qPrintable(g_base));
+        std::printf("# batch creation: SQLite files in %s; chunks aimed at %d ms, %d ms free between them\n",
+                    qPrintable(g_base), g_opcoes.alvoMs, g_opcoes.pausaMs);
+        if (g_only == QLatin1String("empty")) {
+            benchEngine(data::Engine::SQLite, {}, reps);
+            return 0;
+        }
+        if (g_only == QLatin1String("contended")) {
+            benchContended(reps);
+            return 0;
+        }
         benchEngine(data::Engine::SQLite, {}, reps);
-        benchContended(3);
+        benchContended(std::min(reps, 3));
         const QString pg = qEnvironmentVariable("DORVOS_TEST_PG_URL");
         if (!pg.isEmpty())
             benchEngine(data::Engine::PostgreSQL, pg, reps);

@@ -52,18 +52,16 @@ Lote criarCartoes(const Location &where, qint32 primeiro, qint32 ultimo, const s
     qint64 n = primeiro;
     while (n <= ultimo) {
         const qint64 ate = std::min<qint64>(ultimo, n + chunk - 1);
-        QElapsedTimer held;
-        held.start();
         c.begin();
         if (c.engine() == Engine::PostgreSQL)
             c.exec(QString::fromUtf8(kPostgresLock));
-        QElapsedTimer work;
-        work.start();
+        QElapsedTimer held; // from the moment the lock is ours
+        held.start();
         auto q = c.query(insert);
         q.bind(n).bind(ate).exec();
         lote.criados += std::max(0, q.numRowsAffected());
         q.finish();
-        const qint64 workNs = std::max<qint64>(work.nsecsElapsed(), 1);
+        const qint64 workNs = std::max<qint64>(held.nsecsElapsed(), 1);
         c.commit();
         lote.maiorBloqueioNs = std::max(lote.maiorBloqueioNs, held.nsecsElapsed());
 

@@ -17,10 +17,11 @@ struct Lote {
 struct LoteOpcoes {
     // How long one chunk should hold the write lock: every chunk is measured and the next one
     // sized to fit, with room to spare below the 150 ms others may be kept waiting.
-    int alvoMs = 20;
+    int alvoMs = 30;
     // SQLite: the write lock is left free this long between chunks. A waiting workstation polls
-    // for it (SQLite has no queue) and would otherwise hardly ever find it free.
-    int pausaMs = 10;
+    // for it (SQLite has no queue): without a pause it waited for the whole run, with 20 ms it
+    // gets in at about the next chunk (bench/batch.cpp, contended).
+    int pausaMs = 20;
     int codigosFixos = 0; // > 0: every chunk holds this many codes (tests)
 };
 
