@@ -68,9 +68,12 @@ void report(const char *name, const std::vector<Run> &runs)
         ms.push_back(r.ms);
         lock.push_back(r.lockMs);
     }
-    std::printf("%-28s median %7.0f ms  min %7.0f  max %7.0f  | longest lock hold %6.1f ms | %lld created, %d chunks\n",
+    QStringList each;
+    for (double l : lock)
+        each << QString::number(l, 'f', 0);
+    std::printf("%-32s median %6.0f ms  min %6.0f  max %6.0f | longest lock hold per run %s ms | %lld created, %d chunks\n",
                 name, median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                *std::max_element(lock.begin(), lock.end()), static_cast<long long>(runs.front().criados),
+                qPrintable(each.join(QLatin1Char('/'))), static_cast<long long>(runs.front().criados),
                 runs.front().chunks);
     std::fflush(stdout);
 }
