@@ -9,6 +9,7 @@ PACKAGES=(
   libxlsxwriter-dev libsodium-dev
   postgresql
   fonts-liberation2 xdg-utils
+  poppler-utils unzip
   xvfb xdotool xclip
 )
 

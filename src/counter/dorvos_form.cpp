@@ -1,6 +1,7 @@
 #include "counter/dorvos_form.h"
 
 #include "data/cartoes.h"
+#include "data/premios.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
 #include "startup/modulo.h"
@@ -20,6 +21,7 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 
 namespace counter {
@@ -28,6 +30,8 @@ namespace {
 const QString kPrompt = QStringLiteral("Por favor, o seu cartão de dorvos!");
 const QString kNotFound = QStringLiteral("Atênção. Problemas de procura do cartão. Os dorvos não foram gravados");
 const QString kBalanceMask = QStringLiteral("###,###,###,###");
+const QString kCostMask = QStringLiteral("###,###,###");
+const QString kRedeemError = QStringLiteral("Erro na gravação(desconto) do Cartão. Código: ");
 const QString kLf = QStringLiteral("\n\r");
 
 QMap<int, ScreenFactory> &screens()
@@ -291,11 +295,104 @@ void DorvosForm::writeHandoff()
                            {CPremios->currentText(), Nome->text()}});
 }
 
-void DorvosForm::Bot_Premios_Click() {}
+void DorvosForm::Bot_Premios_Click()
+{
+    Painel1->setEnabled(false);
+    Painel2->move(ui::twips(60), ui::twips(60));
+    CodCartao2->setText(CodCartao->text());
+    CodCartao2->setFocus(Qt::OtherFocusReason);
+    Descontar->setEnabled(true);
+    keys_.setDefault(Descontar);
+    keys_.setCancel(Sair2);
+    Totaldorvos2->setText(Totaldorvos->text());
 
-void DorvosForm::Descontar_Click() {}
+    QList<data::Premio> premios;
+    try {
+        premios = data::listarPremios(data::currentLocation());
+    } catch (const rt::RuntimeError &e) {
+        ui::msgBox(this,
+                   withDetail(QStringLiteral("Erro Nº ") + QString::number(e.number()) + kLf +
+                                  QStringLiteral("Modulo: Lista Prémios") + kLf + QStringLiteral("Rotina: Bot_Prémios"),
+                              e),
+                   QStringLiteral("Mensagem de Erro"), QMessageBox::Warning);
+        Sair2_Click();
+        return;
+    }
+    if (premios.isEmpty()) {
+        ui::msgBox(this, QStringLiteral("Não existem prémios no ficheiro"));
+        Sair2_Click();
+        return;
+    }
 
-void DorvosForm::CPremios_Click() {}
+    Desconto->setText(QString::number(premios.first().dorvos));
+    {
+        // Emptied first, so that entering again lists each prize once; the choice is made below.
+        const QSignalBlocker block(CPremios);
+        CPremios->clear();
+        CPremios2->clear();
+        for (const data::Premio &p : premios) {
+            CPremios->addItem(rt::Format(p.dorvos, kCostMask) + QStringLiteral(" - ") + p.descricao, p.dorvos);
+            CPremios2->addItem(p.descricao);
+        }
+        CPremios->setCurrentIndex(0);
+    }
+    CPremios_Click();
+    CPremios2->setCurrentIndex(0);
+}
+
+void DorvosForm::CPremios_Click()
+{
+    const int index = CPremios->currentIndex();
+    // Costs are whole 32-bit numbers all the way to the debit.
+    const QString tag = index != -1 ? QString::number(CPremios->itemData(index).toInt()) : QStringLiteral("0");
+    CPremios->setProperty("Tag", tag);
+    CPremios2->setCurrentIndex(index);
+    Desconto->setText(QString::number(rt::CLng(tag)));
+}
+
+void DorvosForm::Descontar_Click()
+{
+    if (!Descontar->isEnabled()) {
+        ui::beep();
+        CodCartao2->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    data::Desconto desconto;
+    try {
+        const qint32 custo = rt::CLng(Desconto->text());
+        desconto = data::descontarPremio(data::currentLocation(), CodCartao2->text(), custo, CPremios2->currentText());
+    } catch (const rt::RuntimeError &e) {
+        // One transaction: nothing was written, and the redemption can be tried again.
+        ui::msgBox(this, withDetail(kRedeemError + QString::number(e.number()), e));
+        return;
+    }
+    if (desconto.resultado == data::Desconto::Resultado::CartaoInexistente) {
+        ui::msgBox(this, QStringLiteral("Problemas de procura do cartão. Os dorvos não foram descontados"),
+                   QStringLiteral("Cartão inválido"), QMessageBox::Warning);
+        return;
+    }
+
+    QString message;
+    if (desconto.resultado == data::Desconto::Resultado::Descontado) {
+        Label1_5->setText(QStringLiteral("Total de Dorvos Restantes"));
+        Totaldorvos2->setText(rt::Format(desconto.dorvos, kBalanceMask));
+        message = Desconto->text() + QStringLiteral(" dorvos descontados no cartão ") + CodCartao2->text() + kLf + kLf +
+                  QStringLiteral("Total de Dorvos: ") + Totaldorvos2->text();
+    } else {
+        message = QStringLiteral("Não tem dorvos suficientes no cartão para este prémio.") + kLf +
+                  QStringLiteral("Operação anulada. Tente com outro prémio.");
+    }
+    Descontar->setEnabled(false);
+    putOnClipboard(message);
+    ui::msgBox(this, message);
+    if (Imprime->isChecked()) {
+        try {
+            writeHandoff();
+        } catch (const rt::RuntimeError &e) {
+            ui::msgBox(this, kRedeemError + QString::number(e.number()));
+        }
+    }
+}
 
 void DorvosForm::Sair2_Click()
 {
@@ -304,6 +401,8 @@ void DorvosForm::Sair2_Click()
     Painel1->setEnabled(true);
     CodCartao->setFocus(Qt::OtherFocusReason);
     keys_.setCancel(Bot_sair);
+    // Enter on the crediting panel must never redeem on the hidden one.
+    keys_.setDefault(Bot_grava->isEnabled() ? nullptr : Bot_Premios);
 }
 
 void DorvosForm::Bot_sair_Click() { close(); }

@@ -2,7 +2,9 @@
 
 #include "access/cria.h"
 #include "access/password_form.h"
+#include "cards/manutcar.h"
 #include "counter/dorvos_form.h"
+#include "prizes/criapremios.h"
 #include "platform/runtime.h"
 #include "startup/modulo.h"
 #include "ui_common/msgbox.h"
@@ -12,6 +14,8 @@ namespace startup {
 void registerScreens()
 {
     counter::registerPasswordScreen(&acesso::openPasswordScreen);
+    counter::registerMaintenanceScreen(0, [](QWidget *p) { return new prizes::CriaPremios(p); });
+    counter::registerMaintenanceScreen(1, [](QWidget *p) { return new cards::Manutcar(p); });
     counter::registerMaintenanceScreen(3, [](QWidget *p) { return new acesso::Cria(p); });
 }
 

@@ -3,6 +3,7 @@
 #include "startfolder.h"
 
 #include "data/connection.h"
+#include "platform/seqfile.h"
 #include "startup/modulo.h"
 
 #include <QFile>
@@ -138,7 +139,7 @@ private slots:
         QFETCH(QString, message);
         StartFolder start;
         const QString folder = kind == QLatin1String("missing folder") ? start.file(QStringLiteral("nada")) : start.path();
-        start.write(QStringLiteral("dorvos.txt"), "\"" + folder.toUtf8() + "/dorvos.dat\"\r\n");
+        start.write(QStringLiteral("dorvos.txt"), "\"" + seqfile::encodeCp1252(folder + QStringLiteral("/dorvos.dat")) + "\"\r\n");
         const QString path = folder + QStringLiteral("/dorvos.mdb");
         if (kind == QLatin1String("empty")) {
             start.write(QStringLiteral("dorvos.mdb"), QByteArray());

@@ -53,7 +53,8 @@ class TstCounterScreen : public QObject {
             qFatal("no main screen");
         QApplication::setActiveWindow(form_);
         // The screen may end while it starts (no dorvos from the password screen).
-        QTest::qWaitFor([this] { return !form_ || form_->isActiveWindow(); }, 2000);
+        if (!QTest::qWaitFor([this] { return !form_ || form_->isActiveWindow(); }, 2000))
+            qWarning("the counter did not become the active window");
         return form_;
     }
 

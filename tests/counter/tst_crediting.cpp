@@ -51,7 +51,8 @@ class TstCrediting : public QObject {
         form_ = startup::entryRoutine(folder_->path(), sale);
         startup::geral().settings.handoffFile = folder_->handoffFile();
         QApplication::setActiveWindow(form_);
-        QTest::qWaitFor([this] { return form_->isActiveWindow(); }, 2000);
+        if (!QTest::qWaitFor([this] { return form_->isActiveWindow(); }, 2000))
+            qWarning("the counter did not become the active window");
         return form_;
     }
     // Scans a code and presses Enter, as the cashier does.

@@ -4,6 +4,7 @@
 
 #include "data/connection.h"
 #include "data/schema.h"
+#include "platform/seqfile.h"
 #include "platform/runtime.h"
 #include "startup/modulo.h"
 
@@ -92,7 +93,7 @@ void EngineDatabase::configure(const StartFolder &start, const QByteArray &extra
     QByteArray ini;
     if (engine() == data::Engine::SQLite) {
         const QString base = location_.path.left(location_.path.size() - 3) + QStringLiteral("dat");
-        start.write(QStringLiteral("dorvos.txt"), "\"" + base.toUtf8() + "\"\r\n");
+        start.write(QStringLiteral("dorvos.txt"), "\"" + seqfile::encodeCp1252(base) + "\"\r\n");
     } else {
         start.writeDorvosTxt();
         ini = "[base]\nurl=" + location_.url.toUtf8() + "\n";

@@ -1,0 +1,341 @@
+#include "cards/manutcar.h"
+
+#include "cards/impressao_cartoes.h"
+#include "data/manutencao_cartoes.h"
+#include "export/exporta_excel.h"
+#include "platform/runtime.h"
+#include "startup/modulo.h"
+#include "ui_common/focus.h"
+#include "ui_common/grid.h"
+#include "ui_common/manutencao.h"
+#include "ui_common/msgbox.h"
+#include "ui_common/printjob.h"
+
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStyle>
+#include <QTabWidget>
+
+#include <limits>
+
+namespace cards {
+
+namespace {
+const QString kInserir = QStringLiteral("&Inserir");
+const QString kAlterar = QStringLiteral("&Alterar");
+const QChar kTab = QLatin1Char('\t');
+constexpr int kGridRows = 9; // the heading and 8 filler rows
+constexpr int kCols = 4;
+
+struct Coluna {
+    const char *heading;
+    int width; // twips
+    Qt::Alignment alignment;
+};
+const Coluna kColunas[kCols] = {
+    {"Código", 1305, Qt::AlignLeft | Qt::AlignBottom},
+    {"Nome", 6000, Qt::AlignLeft | Qt::AlignBottom},
+    {"Dorvos", 1305, Qt::AlignRight | Qt::AlignVCenter},
+    {" ", 400, Qt::AlignLeft | Qt::AlignBottom},
+};
+
+using ui::caption;
+using ui::place;
+using ui::shownCount;
+using ui::valueLabel;
+using ui::withDetail;
+
+// The dorvos cell of a line, as the recount reads it: plain digits directly, anything else by the
+// locale's rules; null when it is no number.
+std::optional<qint32> cellNumber(const QString &text)
+{
+    bool plain = false;
+    const int value = text.toInt(&plain);
+    if (plain)
+        return value;
+    if (!rt::IsNumeric(text))
+        return std::nullopt;
+    return rt::CLng(text);
+}
+
+} // namespace
+
+Manutcar::Manutcar(QWidget *parent) : ui::Form(parent)
+{
+    setObjectName(QStringLiteral("Manutcar"));
+    setWindowTitle(QStringLiteral("Listagens e manutênção de cartões"));
+    buildScreen();
+
+    ui::centreOnScreen(this);
+    Listagem->setRow(0);
+    for (int c = 0; c < kCols; ++c) {
+        Listagem->setColWidth(c, kColunas[c].width);
+        Listagem->setColAlignment(c, kColunas[c].alignment);
+        Listagem->setText(0, c, QString::fromUtf8(kColunas[c].heading));
+    }
+    Linha = 1;
+    keys().press(Visualizar);
+}
+
+void Manutcar::buildScreen()
+{
+    setFixedSize(ui::twips(9855), ui::twips(7065));
+
+    SSTab1 = place<QTabWidget>(this, "SSTab1", 120, 120, 4815, 1455);
+    auto *tab0 = new QWidget;
+    auto *tab1 = new QWidget;
+    SSTab1->addTab(tab0, QStringLiteral("Parametros"));
+    SSTab1->addTab(tab1, QStringLiteral("Ordenação"));
+    caption(tab0, QStringLiteral("Do código:"), 120, 165, 1335);
+    CodigoX = place<QLineEdit>(tab0, "CódigoX", 1500, 120, 2415, 315);
+    CodigoX->setText(QStringLiteral("0"));
+    caption(tab0, QStringLiteral("até ao código:"), 120, 585, 1335);
+    CodigoY = place<QLineEdit>(tab0, "CódigoY", 1500, 540, 2415, 315);
+    CodigoY->setText(QStringLiteral("9999999999999"));
+    ui::createOrderOptions(tab1, Ordenar, {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Dorvos")},
+                           240, 90, 2000);
+
+    Visualizar = place<QPushButton>(this, "Visualizar", 5100, 165, 1455, 555);
+    Visualizar->setText(QStringLiteral("     V&isualizar"));
+    imprimir = place<QPushButton>(this, "imprimir", 6660, 165, 1455, 555);
+    imprimir->setText(QStringLiteral("       &Imprimir"));
+    sair = place<QPushButton>(this, "sair", 8220, 165, 1455, 555);
+    sair->setText(QStringLiteral("      &Sair"));
+    Excel = place<QPushButton>(this, "Excel", 5100, 855, 735, 555);
+    Excel->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+
+    auto *totalPanel = place<QGroupBox>(this, "", 6660, 780, 3015, 705);
+    totalPanel->setTitle(QStringLiteral("Total de cartões"));
+    Total_mov = valueLabel(totalPanel, "Total_mov", 120, 300, 2775);
+
+    Listagem = new ui::Grid(kCols, kGridRows, this);
+    Listagem->setGeometry(ui::twipsRect(120, 1680, 9555, 4215));
+
+    Codigo = place<QLineEdit>(this, "Código", 120, 6000, 1305, 315);
+    Nome = place<QLineEdit>(this, "Nome", 1440, 6000, 5985, 315);
+    Dorvos_mov = place<QLineEdit>(this, "Dorvos_mov", 7440, 6000, 1305, 315);
+    Dorvos_mov->setAlignment(Qt::AlignRight);
+    Dorvos_mov->setText(QStringLiteral("0"));
+    Id = valueLabel(this, "Id", 8760, 6000, 915);
+    Bot_Linha = place<QPushButton>(this, "Bot_Linha", 120, 6450, 1455, 495);
+    Bot_Linha->setText(kInserir);
+
+    auto *totais = place<QFrame>(this, "", 5640, 6450, 4035, 495);
+    totais->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    caption(totais, QStringLiteral("Totais:"), 120, 120, 1200);
+    Tdorvos = valueLabel(totais, "Tdorvos", 1800, 90, 2115);
+
+    setTabOrder(CodigoX, CodigoY);
+    setTabOrder(CodigoY, Visualizar);
+    setTabOrder(Visualizar, imprimir);
+    setTabOrder(imprimir, sair);
+    setTabOrder(sair, Excel);
+    setTabOrder(Excel, Listagem);
+    setTabOrder(Listagem, Codigo);
+    setTabOrder(Codigo, Nome);
+    setTabOrder(Nome, Dorvos_mov);
+    setTabOrder(Dorvos_mov, Bot_Linha);
+
+    keys().bind(Visualizar, [this] { Visualizar_Click(); });
+    keys().bind(Excel, [this] { Excel_Click(); });
+    keys().bind(imprimir, [this] { imprimir_Click(); });
+    keys().bind(sair, [this] { sair_Click(); });
+    keys().bind(Bot_Linha, [this] { Bot_Linha_Click(); });
+    connect(Listagem, &ui::Grid::Click, this, [this] { Listagem_Click(); });
+    connect(Listagem, &ui::Grid::DblClick, this, [this] { Listagem_DblClick(); });
+
+    ui::wireFocus(Codigo);
+    ui::wireFocus(Nome);
+    ui::wireFocus(Dorvos_mov, {.afterLost = [this] { keys().setDefault(Bot_Linha); }});
+    ui::wireFocus(CodigoX);
+    ui::wireFocus(CodigoY);
+}
+
+int Manutcar::ordem() const { return ui::checkedOrder(Ordenar); }
+
+QString Manutcar::totalDorvos() const { return Tdorvos->text(); }
+
+void Manutcar::Visualizar_Click()
+{
+    try {
+        LimpaListagem();
+        auto cards = data::listarCartoes(data::currentLocation(), CodigoX->text(), CodigoY->text(), ordem());
+        std::vector<QString> cells;
+        cells.reserve(cards.size() * kCols);
+        lidos_.reserve(qsizetype(cards.size()));
+        for (data::CartaoListado &card : cards) {
+            cells.push_back(std::move(card.codigo));
+            cells.push_back(std::move(card.nome));
+            cells.push_back(card.dorvos ? QString::number(*card.dorvos) : QString());
+            cells.push_back(QString::number(card.id));
+            lidos_.insert(card.id, card.dorvos);
+        }
+        // The cards fill rows 1, 2, 3 ... above the filler rows.
+        Listagem->addRows(1, std::move(cells));
+        Total_mov->setText(rt::Format(double(cards.size()), QStringLiteral("###,###")));
+        CalculaExtracto();
+    } catch (const rt::RuntimeError &e) {
+        ui::msgBox(this, withDetail(QStringLiteral("Erro visualização de Manut/Cartões nº ") +
+                                        (e.number() >= 0 ? QStringLiteral(" ") : QString()) + QString::number(e.number()),
+                                    e));
+    }
+}
+
+void Manutcar::LimpaListagem()
+{
+    // The heading and the last 8 rows stay; their id column keeps its text.
+    ui::LimpaListagem(Listagem, 2);
+}
+
+void Manutcar::CalculaExtracto()
+{
+    qint64 total = 0;
+    const int rows = Listagem->rows();
+    for (int r = 0; r < rows; ++r) {
+        if (const auto value = cellNumber(Listagem->text(r, 2))) {
+            total += *value;
+            if (total < std::numeric_limits<qint32>::min() || total > std::numeric_limits<qint32>::max())
+                rt::raise(rt::Overflow);
+        }
+    }
+    // The walk over the rows leaves the last one current.
+    Listagem->setRow(rows - 1);
+    Listagem->setCol(2);
+    Linha = rows;
+    Tdorvos->setText(rt::Format(double(total), QStringLiteral("#,###,###,###")));
+}
+
+void Manutcar::Bot_Linha_Click()
+{
+    if (Codigo->text().isEmpty()) {
+        ui::beep();
+        return;
+    }
+    const bool alterar = Bot_Linha->text() == kAlterar;
+    int alvo = 0;
+    try {
+        if (alterar) {
+            alvo = Listagem->row();
+        } else {
+            Total_mov->setText(QString::number(shownCount(Total_mov->text()) + 1));
+            alvo = Linha;
+        }
+        if (alterar)
+            Listagem->removeItem(alvo);
+        const QString line = Codigo->text() + kTab + Nome->text() + kTab + Dorvos_mov->text() + kTab +
+                             (alterar ? Id->text() : QString());
+        Listagem->addItem(line, alvo);
+        CalculaExtracto();
+    } catch (const rt::RuntimeError &e) {
+        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e.number());
+        return;
+    }
+    if (alterar)
+        Bot_Linha->setText(kInserir);
+    Dorvos_mov->setText(QStringLiteral("0"));
+    Codigo->setFocus(Qt::OtherFocusReason);
+    Linha = alvo;
+    GravaLinha();
+}
+
+void Manutcar::GravaLinha()
+{
+    try {
+        Listagem->setRow(Linha);
+        Listagem->setCol(3);
+        data::LinhaCartao linha;
+        const QString idText = Listagem->text().trimmed();
+        if (!idText.isEmpty()) {
+            bool ok = false;
+            linha.id = idText.toLongLong(&ok);
+            if (!ok)
+                rt::raise(rt::TypeMismatch);
+            const auto lido = lidos_.constFind(*linha.id);
+            // A record this screen never read: its stored balance cannot be vouched for.
+            if (lido == lidos_.constEnd())
+                rt::raise(data::RecordLocked);
+            linha.dorvosLido = *lido;
+        }
+        linha.codigo = Listagem->text(Linha, 0);
+        linha.nome = Listagem->text(Linha, 1);
+        Listagem->setCol(2);
+        linha.dorvos = rt::CLng(Listagem->text());
+        const qint64 id = data::gravarLinhaCartao(data::currentLocation(), linha);
+        lidos_.insert(id, linha.dorvos);
+        // A new card's id goes back into its line, so altering the line again updates the same card.
+        if (linha.id != id)
+            Listagem->setText(Linha, 3, QString::number(id));
+    } catch (const rt::RuntimeError &e) {
+        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e.number());
+    }
+}
+
+void Manutcar::showSaveError(const QString &module, const QString &routine, int number)
+{
+    ui::showSaveError(this, module, routine, number);
+}
+
+void Manutcar::Listagem_Click()
+{
+    const int row = Listagem->row();
+    if (row == 0 || Listagem->text(row, 0).trimmed().isEmpty()) {
+        ui::beep();
+        return;
+    }
+    Codigo->setText(Listagem->text(row, 0));
+    Nome->setText(Listagem->text(row, 1));
+    Dorvos_mov->setText(Listagem->text(row, 2));
+    Id->setText(Listagem->text(row, 3));
+    Bot_Linha->setText(kAlterar);
+}
+
+void Manutcar::Listagem_DblClick()
+{
+    const int row = Listagem->row();
+    // The heading is no card (its click has just beeped).
+    if (row == 0 || Listagem->text(row, 0).trimmed().isEmpty()) {
+        ui::beep();
+        return;
+    }
+    if (ui::msgBox(this, QStringLiteral("Deseja eliminar este cartão?"), QStringLiteral("Mensagem de Confirmação"),
+                   QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        return;
+    try {
+        // A line that has no record yet is only taken off the grid.
+        const QString idText = Listagem->text(row, 3).trimmed();
+        if (!idText.isEmpty()) {
+            bool ok = false;
+            const qint64 id = idText.toLongLong(&ok);
+            if (!ok)
+                rt::raise(rt::TypeMismatch);
+            data::eliminarCartao(data::currentLocation(), id);
+            lidos_.remove(id);
+        }
+        Listagem->removeItem(row);
+        Total_mov->setText(QString::number(shownCount(Total_mov->text()) - 1));
+        Bot_Linha->setText(kInserir);
+        CalculaExtracto();
+    } catch (const rt::RuntimeError &e) {
+        showSaveError(QStringLiteral("Elimina(Manut) Cartões"), QStringLiteral("Listagem_DblClick"), e.number());
+    }
+}
+
+void Manutcar::sair_Click() { close(); }
+
+void Manutcar::Excel_Click() { exportacao::ExportaExcel(*Listagem, this); }
+
+void Manutcar::imprimir_Click()
+{
+    // The order word is the option chosen now, whatever order the grid was filled in. The grid's
+    // current cell stays where the user left it: Alterar writes to that row.
+    const int ordemAgora = ordem();
+    ui::imprime(this, QStringLiteral("Listagem de cartões"), [&](printing::Printer &p) {
+        ImprimeCartoes(p, *Listagem, ordemAgora, startup::geral().NomeLoja, Tdorvos->text());
+    });
+}
+
+} // namespace cards

@@ -1,0 +1,86 @@
+#include "ui_common/manutencao.h"
+
+#include "data/database.h"
+#include "platform/runtime.h"
+#include "ui_common/grid.h"
+#include "ui_common/msgbox.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QRadioButton>
+
+namespace ui {
+
+namespace {
+const QString kLf = QStringLiteral("\n\r");
+constexpr int kGridRows = 9; // the heading and 8 filler rows
+} // namespace
+
+QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, int h)
+{
+    auto *label = new QLabel(text, parent);
+    label->setGeometry(ui::twipsRect(l, t, w, h));
+    return label;
+}
+
+QLabel *valueLabel(QWidget *parent, const char *name, int l, int t, int w)
+{
+    auto *label = place<QLabel>(parent, name, l, t, w, 315);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+void LimpaListagem(Grid *grid, int lastCol)
+{
+    const int extra = grid->rows() - kGridRows;
+    if (extra > 0)
+        grid->removeItems(1, extra);
+    grid->setBlockText(1, 0, kGridRows - 1, lastCol, QStringLiteral(" "));
+}
+
+void createOrderOptions(QWidget *parent, QRadioButton *(&ordenar)[4], const QStringList &captions, int left,
+                        int top, int width)
+{
+    for (int i = 1; i <= 3; ++i) {
+        const QByteArray name = "Ordenar(" + QByteArray::number(i) + ')';
+        ordenar[i] = place<QRadioButton>(parent, name.constData(), left, top + (i - 1) * 330, width, 285);
+        ordenar[i]->setText(captions.value(i - 1));
+    }
+    ordenar[1]->setChecked(true);
+}
+
+int checkedOrder(QRadioButton *const (&ordenar)[4])
+{
+    for (int i = 1; i <= 3; ++i)
+        if (ordenar[i] && ordenar[i]->isChecked())
+            return i;
+    return 0;
+}
+
+qint32 shownCount(const QString &text) { return text.trimmed().isEmpty() ? 0 : rt::CLng(text); }
+
+QString withDetail(const QString &message, const rt::RuntimeError &e)
+{
+    if (e.number() == data::NotADatabase && !e.description().isEmpty())
+        return message + kLf + e.description();
+    return message;
+}
+
+void showSaveError(QWidget *parent, const QString &module, const QString &routine, int number)
+{
+    if (data::isLockConflict(number, false)) {
+        data::LibertaBloqueios();
+        ui::msgBox(parent,
+                   QStringLiteral("Outro utilizador está a utilizar os mesmo registos.") + kLf +
+                       QStringLiteral("Aguarde uns segundos, e tente a operação novamente"),
+                   QStringLiteral("Mensagem do control de utilizadores"), QMessageBox::Information);
+        return;
+    }
+    ui::msgBox(parent,
+               QStringLiteral("Erro Nº ") + QString::number(number) + kLf + QStringLiteral("Modulo: ") + module + kLf +
+                   QStringLiteral("Rotina: ") + routine,
+               QStringLiteral("Mensagem de Erro"), QMessageBox::Warning);
+}
+
+} // namespace ui
