@@ -244,7 +244,10 @@ int setSecret(const QString &key, const QString &what, const QString &done)
     // Refuse to touch a dorvos.ini we could not read back afterwards.
     startup::loadSettings(folder());
     const QString secret = readSecret(what);
-    startup::saveSetting(folder(), key, startup::hashSecret(secret));
+    if (key == QLatin1String("acesso/codigo_criacao"))
+        startup::saveAccessCode(folder(), secret); // with its length, so the screen checks it at once
+    else
+        startup::saveSetting(folder(), key, startup::hashSecret(secret));
     out(QStringLiteral("%1 em %2").arg(done, QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("dorvos.ini")))));
     return Ok;
 }

@@ -1,5 +1,6 @@
 #include "startup/entry.h"
 
+#include "access/cria.h"
 #include "access/password_form.h"
 #include "cards/manutcar.h"
 #include "counter/dorvos_form.h"
@@ -15,6 +16,7 @@ void registerScreens()
     counter::registerPasswordScreen(&acesso::openPasswordScreen);
     counter::registerMaintenanceScreen(0, [](QWidget *p) { return new prizes::CriaPremios(p); });
     counter::registerMaintenanceScreen(1, [](QWidget *p) { return new cards::Manutcar(p); });
+    counter::registerMaintenanceScreen(3, [](QWidget *p) { return new acesso::Cria(p); });
 }
 
 namespace {

@@ -19,6 +19,7 @@ const char *const kFactoryAccessCodeHash =
     "$argon2id$v=19$m=65536,t=2,p=1$Vq2kVN5n0TClALqbcsv/tA$o0A7EdqRvfwi3zdLj25GoPPOm5xJTbsf84XIrx+G2l0";
 
 namespace {
+constexpr int kFactoryAccessCodeLength = 6;
 constexpr int kSettingsError = 75; // path/file access error
 
 QString iniPath(const QString &folder) { return QDir(folder).filePath(QStringLiteral("dorvos.ini")); }
@@ -45,6 +46,7 @@ Settings loadSettings(const QString &folder)
     s.handoffFile = defaultHandoffFile();
     s.passwordHash = QString::fromLatin1(kFactoryPasswordHash);
     s.accessCodeHash = QString::fromLatin1(kFactoryAccessCodeHash);
+    s.accessCodeLength = kFactoryAccessCodeLength;
     const QString path = iniPath(folder);
     QFileInfo info(path);
     if (!info.exists())
@@ -63,8 +65,17 @@ Settings loadSettings(const QString &folder)
     s.baseUrl = ini.value(QStringLiteral("base/url")).toString().trimmed();
     if (ini.contains(QStringLiteral("acesso/palavra_chave")))
         s.passwordHash = ini.value(QStringLiteral("acesso/palavra_chave")).toString().trimmed();
-    if (ini.contains(QStringLiteral("acesso/codigo_criacao")))
+    if (ini.contains(QStringLiteral("acesso/codigo_criacao"))) {
         s.accessCodeHash = ini.value(QStringLiteral("acesso/codigo_criacao")).toString().trimmed();
+        // The length goes with the hash it was stored with; a hash without one is verified always.
+        s.accessCodeLength = 0;
+        if (ini.contains(QStringLiteral("acesso/codigo_criacao_tamanho"))) {
+            bool ok = false;
+            s.accessCodeLength = ini.value(QStringLiteral("acesso/codigo_criacao_tamanho")).toString().trimmed().toInt(&ok);
+            if (!ok || s.accessCodeLength <= 0)
+                badSettings(path, QStringLiteral("tem um valor inválido em acesso/codigo_criacao_tamanho"));
+        }
+    }
     s.shopName = ini.value(QStringLiteral("loja/nome")).toString();
     const QString handoff = ini.value(QStringLiteral("troca/ficheiro")).toString().trimmed();
     if (!handoff.isEmpty())
@@ -87,6 +98,20 @@ void saveSetting(const QString &folder, const QString &key, const QString &value
     if (ini.status() != QSettings::NoError)
         badSettings(path, QStringLiteral("está mal formado"));
     ini.setValue(key, value);
+    ini.sync();
+    if (ini.status() != QSettings::NoError)
+        badSettings(path, QStringLiteral("não pode ser escrito"));
+}
+
+void saveAccessCode(const QString &folder, const QString &code)
+{
+    const QString hash = hashSecret(code);
+    const QString path = iniPath(folder);
+    QSettings ini(path, QSettings::IniFormat);
+    if (ini.status() != QSettings::NoError)
+        badSettings(path, QStringLiteral("está mal formado"));
+    ini.setValue(QStringLiteral("acesso/codigo_criacao"), hash);
+    ini.setValue(QStringLiteral("acesso/codigo_criacao_tamanho"), QString::number(code.size()));
     ini.sync();
     if (ini.status() != QSettings::NoError)
         badSettings(path, QStringLiteral("não pode ser escrito"));
@@ -129,6 +154,13 @@ bool verifySecret(const QString &typed, const QString &hash)
     const QByteArray secret = typed.toUtf8();
     return crypto_pwhash_str_verify(stored.constData(), secret.constData(),
                                     static_cast<unsigned long long>(secret.size())) == 0;
+}
+
+bool verifyAccessCode(const QString &typed, const Settings &settings)
+{
+    if (settings.accessCodeLength > 0 && typed.size() != settings.accessCodeLength)
+        return false;
+    return verifySecret(typed, settings.accessCodeHash);
 }
 
 QString hashSecret(const QString &secret)

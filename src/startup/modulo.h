@@ -17,6 +17,7 @@ struct Settings {
     QString baseUrl;          // [base] url: PostgreSQL URI; empty = the SQLite file from dorvos.txt
     QString passwordHash;     // [acesso] palavra_chave: libsodium hash; defaults to the factory one
     QString accessCodeHash;   // [acesso] codigo_criacao: libsodium hash; defaults to the factory one
+    int accessCodeLength = 0; // [acesso] codigo_criacao_tamanho: its length; 0 = not known
     QString shopName;         // [loja] nome
     QString handoffFile;      // [troca] ficheiro
     QString printDestination; // [impressao] destino: empty = default printer, else a folder for PDFs
@@ -33,6 +34,8 @@ QString defaultHandoffFile();
 Settings loadSettings(const QString &folder);
 // Writes one key of dorvos.ini in folder ("acesso/palavra_chave", ...), keeping the others.
 void saveSetting(const QString &folder, const QString &key, const QString &value);
+// Stores a new card-batch access code in dorvos.ini: its hash and its length.
+void saveAccessCode(const QString &folder, const QString &code);
 
 // The module values of the general module.
 struct Geral {
@@ -58,5 +61,8 @@ QString databasePath(const QString &caminhoBase);
 // Password and access-code checks against a libsodium hash; an empty hash accepts nothing.
 bool verifySecret(const QString &typed, const QString &hash);
 QString hashSecret(const QString &secret);
+// The card-batch access code check, run at every keystroke. A hash takes tens of milliseconds to
+// verify, so only a text of the stored length is verified; without a known length, every text is.
+bool verifyAccessCode(const QString &typed, const Settings &settings);
 
 } // namespace startup

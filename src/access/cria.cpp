@@ -1,0 +1,140 @@
+#include "access/cria.h"
+
+#include "data/lote_cartoes.h"
+#include "platform/runtime.h"
+#include "startup/modulo.h"
+#include "ui_common/focus.h"
+#include "ui_common/msgbox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QElapsedTimer>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+namespace acesso {
+
+namespace {
+const QString kLf = QStringLiteral("\n\r");
+}
+
+Cria::Cria(QWidget *parent) : ui::Form(parent)
+{
+    setObjectName(QStringLiteral("Cria"));
+    setWindowTitle(QStringLiteral("Criador de Cartões"));
+    setFixedSize(ui::twips(4755), ui::twips(3405));
+
+    Text1 = new QLineEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setGeometry(ui::twipsRect(1500, 480, 1425, 315));
+    ui::setMaskCharacter(Text1, QLatin1Char('*'));
+
+    SSPanel1 = new QFrame(this);
+    SSPanel1->setObjectName(QStringLiteral("SSPanel1"));
+    SSPanel1->setGeometry(ui::twipsRect(60, 1230, 4575, 1785));
+    SSPanel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    SSPanel1->setEnabled(false);
+
+    auto *label5 = new QLabel(QStringLiteral("Desde:"), SSPanel1);
+    label5->setObjectName(QStringLiteral("Label5"));
+    label5->setGeometry(ui::twipsRect(120, 330, 675, 225));
+    CodigoX = new QLineEdit(QStringLiteral("0"), SSPanel1);
+    CodigoX->setObjectName(QStringLiteral("CódigoX"));
+    CodigoX->setGeometry(ui::twipsRect(690, 270, 1425, 285));
+    CodigoX->setMaxLength(6);
+    auto *labe = new QLabel(QStringLiteral("até ao:"), SSPanel1);
+    labe->setObjectName(QStringLiteral("labe"));
+    labe->setGeometry(ui::twipsRect(2250, 330, 555, 225));
+    CodigoY = new QLineEdit(QStringLiteral("0"), SSPanel1);
+    CodigoY->setObjectName(QStringLiteral("CódigoY"));
+    CodigoY->setGeometry(ui::twipsRect(2850, 270, 1395, 315));
+    CodigoY->setMaxLength(6);
+    Bot_grava = new QPushButton(style()->standardIcon(QStyle::SP_DialogSaveButton), QStringLiteral("&Criar cartões"),
+                                SSPanel1);
+    Bot_grava->setObjectName(QStringLiteral("Bot_grava"));
+    Bot_grava->setGeometry(ui::twipsRect(810, 990, 1995, 405));
+    Bot_grava->setToolTip(QStringLiteral("Grava o documento ou alterações efectuadas"));
+    Contar = new QLabel(QStringLiteral("0"), SSPanel1);
+    Contar->setObjectName(QStringLiteral("Contar"));
+    Contar->setGeometry(ui::twipsRect(3030, 1050, 1155, 315));
+
+    setTabOrder(Text1, CodigoX);
+    setTabOrder(CodigoX, CodigoY);
+    setTabOrder(CodigoY, Bot_grava);
+
+    ui::wireFocus(CodigoX);
+    ui::wireFocus(CodigoY);
+    keys().bind(Bot_grava, [this] { Bot_grava_Click(); });
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    Text1->setFocus();
+}
+
+void Cria::Text1_Change()
+{
+    const QString typed = Text1->text();
+    // Once open, the panel stays open whatever is typed; the code typed again still moves on.
+    if (unlockedWith_.isNull() || typed != unlockedWith_) {
+        if (!startup::verifyAccessCode(typed, startup::geral().settings))
+            return;
+        unlockedWith_ = typed;
+    }
+    SSPanel1->setEnabled(true);
+    CodigoX->setFocus(Qt::OtherFocusReason);
+}
+
+void Cria::Bot_grava_Click()
+{
+    if (!Bot_grava->isEnabled()) {
+        ui::beep();
+        return;
+    }
+    const bool hadFocus = Bot_grava->hasFocus();
+    Bot_grava->setEnabled(false);
+    running_ = true;
+    bool completo = false;
+    try {
+        const qint32 ultimo = rt::CLng(rt::Val(CodigoY->text()));
+        const qint32 primeiro = rt::CLng(rt::Val(CodigoX->text()));
+        const data::Location where = data::currentLocation();
+        // Progress shows once per chunk, never per card.
+        const auto progress = [this](qint32 reached) {
+            Contar->setText(QString::number(reached));
+            QApplication::processEvents();
+            return !closeAsked_;
+        };
+        completo = data::criarCartoes(where, primeiro, ultimo, progress).completo;
+    } catch (const rt::RuntimeError &e) {
+        QString text = QStringLiteral("Erro Nº ") + QString::number(e.number()) + kLf
+                       + QStringLiteral("Modulo: Criação de cartões") + kLf + QStringLiteral("Rotina: Bot_grava");
+        if (!e.description().isEmpty())
+            text += kLf + e.description();
+        ui::msgBox(this, text, QStringLiteral("Mensagem de Erro"), QMessageBox::Critical);
+    }
+    if (completo)
+        Contar->setText(Contar->text() + QStringLiteral(" Ok"));
+    running_ = false;
+    Bot_grava->setEnabled(true);
+    if (closeAsked_) {
+        close();
+        return;
+    }
+    if (hadFocus)
+        Bot_grava->setFocus(Qt::OtherFocusReason);
+}
+
+void Cria::closeEvent(QCloseEvent *event)
+{
+    // The run processes events between chunks: a close then stops it after the current chunk,
+    // and the screen closes once the run has returned.
+    if (running_) {
+        closeAsked_ = true;
+        event->ignore();
+        return;
+    }
+    ui::Form::closeEvent(event);
+}
+
+} // namespace acesso
