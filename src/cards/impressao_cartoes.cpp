@@ -1,65 +1,12 @@
 #include "cards/impressao_cartoes.h"
 
+#include "platform/listagem_impressa.h"
 #include "platform/runtime.h"
-
-#include <limits>
 
 namespace cards {
 
 namespace {
 const QString kMascara = QStringLiteral("###,###,###,###");
-constexpr double kQuebraPagina = 15000;
-
-QString cell(const ui::GridCells &grid, int row, int col)
-{
-    return col < grid.cols() ? grid.text(row, col) : QString();
-}
-
-void aDireita(printing::Printer &p, double margem, const QString &texto, bool fimLinha)
-{
-    p.setCurrentX(margem - p.textWidth(texto));
-    p.print(texto, fimLinha);
-}
-
-void cabecalho(printing::Printer &p, qint16 &pagina, int ordem, const QString &nomeLoja)
-{
-    if (pagina == std::numeric_limits<qint16>::max())
-        rt::raise(rt::Overflow);
-    ++pagina;
-    const double w = p.scaleWidth();
-
-    p.setFontName(QStringLiteral("Arial"));
-    p.setFontSize(14);
-    p.setFontBold(true);
-    p.print(nomeLoja, true);
-    p.box(0, 330, w - 400, 830, 4);
-
-    p.setFontSize(10);
-    p.setFontBold(true);
-    const QString titulo = QStringLiteral("Listagem de cartões - Ordeneda por: ") + palavraOrdemCartoes(ordem);
-    p.setCurrentY(350);
-    p.setCurrentX((11500 - p.textWidth(titulo)) / 2);
-    p.print(titulo, true);
-
-    p.setFontSize(8);
-    p.setFontBold(false);
-    p.setCurrentX(10200);
-    p.setCurrentY(390);
-    p.print(QStringLiteral("Página Nº ") + rt::PrintNumber(pagina), true);
-
-    p.setFontSize(10);
-    p.setFontBold(true);
-    p.setCurrentY(1050);
-    p.setCurrentX(500);
-    p.print(QStringLiteral("Código"), false);
-    p.setCurrentX(2500);
-    p.print(QStringLiteral("Nome"), false);
-    p.setCurrentX(10300);
-    p.print(QStringLiteral("Dorvos"), true);
-    p.line(w);
-    p.print(QString(), true);
-    p.setFontBold(false);
-}
 } // namespace
 
 QString palavraOrdemCartoes(int ordem)
@@ -75,40 +22,27 @@ QString palavraOrdemCartoes(int ordem)
 int ImprimeCartoes(printing::Printer &p, const ui::GridCells &listagem, int ordem, const QString &nomeLoja,
                    const QString &tdorvos)
 {
-    qint16 pagina = 0;
-    cabecalho(p, pagina, ordem, nomeLoja);
-
-    int lida = 0;
-    for (int i = 1; i < listagem.rows(); ++i) {
-        lida = i;
-        const QString codigo = cell(listagem, i, 0);
-        if (codigo.isEmpty())
-            break;
-        p.setCurrentX(500);
-        p.print(codigo, false);
-        p.setCurrentX(2500);
-        p.print(cell(listagem, i, 1), false);
-        aDireita(p, 11000, rt::FormatText(cell(listagem, i, 2), kMascara), true);
-
-        if (p.currentY() >= kQuebraPagina) {
-            p.line(p.scaleWidth());
-            aDireita(p, 11200, QStringLiteral("Continua na próxima página"), true);
-            p.endDoc();
-            cabecalho(p, pagina, ordem, nomeLoja);
-        }
-    }
-
-    p.line(p.scaleWidth());
-    p.setFontSize(10);
-    p.setFontBold(false);
-    p.setCurrentX(9000);
-    p.print(QStringLiteral("Totais:"), false);
-    aDireita(p, 11000, rt::FormatText(tdorvos, kMascara), true);
-    p.setFontSize(6);
-    p.setFontBold(true);
-    aDireita(p, 11200, QStringLiteral("Fim da listagem de cartões"), true);
-    p.endDoc();
-    return lida;
+    using printing::aDireita;
+    using printing::celula;
+    printing::Listagem l;
+    l.titulo = QStringLiteral("Listagem de cartões - Ordeneda por: ") + palavraOrdemCartoes(ordem);
+    l.colunas = {{QStringLiteral("Código"), 500}, {QStringLiteral("Nome"), 2500}, {QStringLiteral("Dorvos"), 10300}};
+    l.linha = [&](printing::Printer &out, int i) {
+        out.setCurrentX(500);
+        out.print(celula(listagem, i, 0), false);
+        out.setCurrentX(2500);
+        out.print(celula(listagem, i, 1), false);
+        aDireita(out, 11000, rt::FormatText(celula(listagem, i, 2), kMascara), true);
+    };
+    l.totais = [&](printing::Printer &out) {
+        out.setFontSize(10);
+        out.setFontBold(false);
+        out.setCurrentX(9000);
+        out.print(QStringLiteral("Totais:"), false);
+        aDireita(out, 11000, rt::FormatText(tdorvos, kMascara), true);
+    };
+    l.fim = QStringLiteral("Fim da listagem de cartões");
+    return printing::imprimeListagem(p, listagem, nomeLoja, l);
 }
 
 } // namespace cards
