@@ -61,6 +61,18 @@ RecordingPrinter::Op RecordingPrinter::op(Op::Kind kind) const
     return o;
 }
 
+RecordingPrinter::Op RecordingPrinter::figure(Op::Kind kind, double x1, double y1, double x2, double y2,
+                                             Colour colour) const
+{
+    Op o = op(kind);
+    o.x = x1;
+    o.y = y1;
+    o.x2 = x2;
+    o.y2 = y2;
+    o.colour = colour;
+    return o;
+}
+
 void RecordingPrinter::drawText(double x, double y, const QString &text, bool endLine)
 {
     Op o = op(Op::Text);
@@ -73,24 +85,12 @@ void RecordingPrinter::drawText(double x, double y, const QString &text, bool en
 
 void RecordingPrinter::drawLine(double x1, double y1, double x2, double y2, Colour colour)
 {
-    Op o = op(Op::Line);
-    o.x = x1;
-    o.y = y1;
-    o.x2 = x2;
-    o.y2 = y2;
-    o.colour = colour;
-    ops_.push_back(std::move(o));
+    ops_.push_back(figure(Op::Line, x1, y1, x2, y2, colour));
 }
 
 void RecordingPrinter::drawBox(double x1, double y1, double x2, double y2, Colour colour)
 {
-    Op o = op(Op::Box);
-    o.x = x1;
-    o.y = y1;
-    o.x2 = x2;
-    o.y2 = y2;
-    o.colour = colour;
-    ops_.push_back(std::move(o));
+    ops_.push_back(figure(Op::Box, x1, y1, x2, y2, colour));
 }
 
 void RecordingPrinter::endDocument()

@@ -100,6 +100,8 @@ protected:
 
 private:
     Op op(Op::Kind kind) const;
+    // A line or box from (x1, y1) to (x2, y2).
+    Op figure(Op::Kind kind, double x1, double y1, double x2, double y2, Colour colour) const;
 
     double width_;
     std::vector<Op> ops_;
