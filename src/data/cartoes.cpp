@@ -1,6 +1,5 @@
 #include "data/cartoes.h"
 
-#include "data/connection.h"
 #include "platform/runtime.h"
 
 namespace data {
@@ -16,14 +15,15 @@ QVariant primeiroCartao(Connection &c, const QString &codigo)
     return c.query(sqlPrimeiroCartao()).bind(codigo).exec().scalar();
 }
 
+bool cartaoExiste(Connection &c, const QVariant &id)
+{
+    return c.query(QStringLiteral("SELECT ID FROM cartões WHERE ID = ?")).bind(id).exec().first().has_value();
+}
+
 Credito creditarCartao(const Location &where, const QString &codigo, qint32 dorvos, const QString &nomeDigitado)
 {
-    return inTransaction(where, [&](Connection &c) {
+    return noPrimeiroCartao<Credito>(where, codigo, [&](Connection &c, const QVariant &id) {
         Credito credito;
-        const QVariant id = primeiroCartao(c, codigo);
-        if (id.isNull())
-            return credito;
-
         // The balance is worked out from the stored row, so concurrent credits never get lost.
         // A blank stored name (Null, empty or spaces) takes the typed one.
         auto update = c.query(QStringLiteral(
@@ -33,7 +33,7 @@ Credito creditarCartao(const Location &where, const QString &codigo, qint32 dorv
             " RETURNING Dorvos, Nome"));
         const auto row = update.bind(dorvos).bind(nomeDigitado).bind(id).bind(qint64(dorvos)).exec().first();
         if (!row) {
-            if (!c.query(QStringLiteral("SELECT ID FROM cartões WHERE ID = ?")).bind(id).exec().first())
+            if (!cartaoExiste(c, id))
                 return credito; // deleted meanwhile by another workstation
             rt::raise(rt::Overflow, QStringLiteral("O saldo do cartão %1 ficaria fora dos limites.").arg(codigo));
         }

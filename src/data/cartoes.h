@@ -1,6 +1,7 @@
 #pragma once
 // Operations on the table cartões. Each opens the database, works and closes within the call,
 // and raises rt::RuntimeError with the mapped error number on failure.
+#include "data/connection.h"
 #include "data/database.h"
 
 #include <QString>
@@ -8,12 +9,26 @@
 
 namespace data {
 
-class Connection;
-
 // The statement that finds the first card (lowest ID) with a code, one bound value; it runs on
 // the index on Código. primeiroCartao runs it: the card's ID, or a null QVariant.
 QString sqlPrimeiroCartao();
 QVariant primeiroCartao(Connection &c, const QString &codigo);
+
+// Whether the card with the ID is still in the table (another workstation may have deleted it).
+bool cartaoExiste(Connection &c, const QVariant &id);
+
+// Runs work(c, id) in one transaction on the first card whose Código equals codigo and returns
+// its result; when no card has the code, nothing is written and the result is R's default.
+template <typename R, typename Work>
+R noPrimeiroCartao(const Location &where, const QString &codigo, Work work)
+{
+    return inTransaction(where, [&](Connection &c) -> R {
+        const QVariant id = primeiroCartao(c, codigo);
+        if (id.isNull())
+            return R{};
+        return work(c, id);
+    });
+}
 
 struct Credito {
     bool encontrado = false;

@@ -1,7 +1,6 @@
 #include "data/premios.h"
 
 #include "data/cartoes.h"
-#include "data/connection.h"
 
 namespace data {
 
@@ -22,12 +21,8 @@ QList<Premio> listarPremios(const Location &where)
 
 Desconto descontarPremio(const Location &where, const QString &codigo, qint32 custo, const QString &descricao)
 {
-    return inTransaction(where, [&](Connection &c) {
+    return noPrimeiroCartao<Desconto>(where, codigo, [&](Connection &c, const QVariant &id) {
         Desconto d;
-        const QVariant id = primeiroCartao(c, codigo);
-        if (id.isNull())
-            return d;
-
         // The balance test is made on the stored row by the update itself, so two workstations
         // redeeming on one card can never take it below zero. A Null balance never passes.
         const auto card = c.query(QStringLiteral("UPDATE cartões SET Dorvos = Dorvos - ?"
@@ -38,9 +33,7 @@ Desconto descontarPremio(const Location &where, const QString &codigo, qint32 cu
                               .exec()
                               .first();
         if (!card) {
-            const bool stillThere =
-                c.query(QStringLiteral("SELECT ID FROM cartões WHERE ID = ?")).bind(id).exec().first().has_value();
-            d.resultado = stillThere ? Desconto::Resultado::Recusado : Desconto::Resultado::CartaoInexistente;
+            d.resultado = cartaoExiste(c, id) ? Desconto::Resultado::Recusado : Desconto::Resultado::CartaoInexistente;
             return d;
         }
         d.resultado = Desconto::Resultado::Descontado;
