@@ -25,25 +25,14 @@
 namespace cards {
 
 namespace {
-const QString kInserir = QStringLiteral("&Inserir");
-const QString kAlterar = QStringLiteral("&Alterar");
 const QChar kTab = QLatin1Char('\t');
-constexpr int kGridRows = 9; // the heading and 8 filler rows
 constexpr int kCols = 4;
 
-struct Coluna {
-    const char *heading;
-    int width; // twips
-    Qt::Alignment alignment;
-};
-const Coluna kColunas[kCols] = {
-    {"Código", 1305, Qt::AlignLeft | Qt::AlignBottom},
-    {"Nome", 6000, Qt::AlignLeft | Qt::AlignBottom},
-    {"Dorvos", 1305, Qt::AlignRight | Qt::AlignVCenter},
-    {" ", 400, Qt::AlignLeft | Qt::AlignBottom},
-};
-
+using ui::button;
 using ui::caption;
+using ui::kAlterar;
+using ui::kGridRows;
+using ui::kInserir;
 using ui::place;
 using ui::shownCount;
 using ui::valueLabel;
@@ -71,12 +60,12 @@ Manutcar::Manutcar(QWidget *parent) : ui::Form(parent)
     buildScreen();
 
     ui::centreOnScreen(this);
-    Listagem->setRow(0);
-    for (int c = 0; c < kCols; ++c) {
-        Listagem->setColWidth(c, kColunas[c].width);
-        Listagem->setColAlignment(c, kColunas[c].alignment);
-        Listagem->setText(0, c, QString::fromUtf8(kColunas[c].heading));
-    }
+    ui::setupColumns(Listagem, {
+        {"Código", 1305, Qt::AlignLeft | Qt::AlignBottom},
+        {"Nome", 6000, Qt::AlignLeft | Qt::AlignBottom},
+        {"Dorvos", 1305, Qt::AlignRight | Qt::AlignVCenter},
+        {" ", 400, Qt::AlignLeft | Qt::AlignBottom},
+    });
     Linha = 1;
     keys().press(Visualizar);
 }
@@ -99,12 +88,9 @@ void Manutcar::buildScreen()
     ui::createOrderOptions(tab1, Ordenar, {QStringLiteral("Código"), QStringLiteral("Nome"), QStringLiteral("Dorvos")},
                            240, 90, 2000);
 
-    Visualizar = place<QPushButton>(this, "Visualizar", 5100, 165, 1455, 555);
-    Visualizar->setText(QStringLiteral("     V&isualizar"));
-    imprimir = place<QPushButton>(this, "imprimir", 6660, 165, 1455, 555);
-    imprimir->setText(QStringLiteral("       &Imprimir"));
-    sair = place<QPushButton>(this, "sair", 8220, 165, 1455, 555);
-    sair->setText(QStringLiteral("      &Sair"));
+    Visualizar = button(this, "Visualizar", QStringLiteral("     V&isualizar"), 5100, 165);
+    imprimir = button(this, "imprimir", QStringLiteral("       &Imprimir"), 6660, 165);
+    sair = button(this, "sair", QStringLiteral("      &Sair"), 8220, 165);
     Excel = place<QPushButton>(this, "Excel", 5100, 855, 735, 555);
     Excel->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
 
@@ -121,11 +107,9 @@ void Manutcar::buildScreen()
     Dorvos_mov->setAlignment(Qt::AlignRight);
     Dorvos_mov->setText(QStringLiteral("0"));
     Id = valueLabel(this, "Id", 8760, 6000, 915);
-    Bot_Linha = place<QPushButton>(this, "Bot_Linha", 120, 6450, 1455, 495);
-    Bot_Linha->setText(kInserir);
+    Bot_Linha = button(this, "Bot_Linha", kInserir, 120, 6450, 1455, 495);
 
-    auto *totais = place<QFrame>(this, "", 5640, 6450, 4035, 495);
-    totais->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    QFrame *totais = ui::raisedPanel(this, "", 5640, 6450, 4035, 495);
     caption(totais, QStringLiteral("Totais:"), 120, 120, 1200);
     Tdorvos = valueLabel(totais, "Tdorvos", 1800, 90, 2115);
 
@@ -281,11 +265,9 @@ void Manutcar::showSaveError(const QString &module, const QString &routine, int 
 
 void Manutcar::Listagem_Click()
 {
-    const int row = Listagem->row();
-    if (row == 0 || Listagem->text(row, 0).trimmed().isEmpty()) {
-        ui::beep();
+    const int row = ui::chosenLine(Listagem);
+    if (row == 0)
         return;
-    }
     Codigo->setText(Listagem->text(row, 0));
     Nome->setText(Listagem->text(row, 1));
     Dorvos_mov->setText(Listagem->text(row, 2));
@@ -295,12 +277,10 @@ void Manutcar::Listagem_Click()
 
 void Manutcar::Listagem_DblClick()
 {
-    const int row = Listagem->row();
     // The heading is no card (its click has just beeped).
-    if (row == 0 || Listagem->text(row, 0).trimmed().isEmpty()) {
-        ui::beep();
+    const int row = ui::chosenLine(Listagem);
+    if (row == 0)
         return;
-    }
     if (ui::msgBox(this, QStringLiteral("Deseja eliminar este cartão?"), QStringLiteral("Mensagem de Confirmação"),
                    QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;

@@ -6,6 +6,7 @@
 #include "platform/seqfile.h"
 #include "startup/modulo.h"
 #include "ui_common/focus.h"
+#include "ui_common/layout.h"
 #include "ui_common/msgbox.h"
 
 #include <QAction>
@@ -46,38 +47,14 @@ PasswordOpener &passwordOpener()
     return opener;
 }
 
-template <typename W>
-W *place(QWidget *parent, const char *name, int l, int t, int w, int h)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(ui::twipsRect(l, t, w, h));
-    return widget;
-}
+using ui::button;
+using ui::caption;
+using ui::place;
+using ui::valueLabel;
+using ui::withDetail;
 
-QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, int h = 225)
-{
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(ui::twipsRect(l, t, w, h));
-    return label;
-}
-
-QLabel *valueLabel(QWidget *parent, const char *name, const QString &text, int l, int t, int w)
-{
-    auto *label = place<QLabel>(parent, name, l, t, w, 315);
-    label->setText(text);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
-// Handlers that write data report errors with the number; the 3343 description names the file.
-QString withDetail(const QString &message, const rt::RuntimeError &e)
-{
-    if (e.number() == data::NotADatabase && !e.description().isEmpty())
-        return message + kLf + e.description();
-    return message;
-}
+// The counter's captions are lower than the maintenance screens'.
+constexpr int kCaption = 225;
 } // namespace
 
 void registerMaintenanceScreen(int index, ScreenFactory factory) { screens().insert(index, std::move(factory)); }
@@ -113,48 +90,41 @@ void DorvosForm::buildScreen()
     central->setFixedSize(ui::twips(60 + 7335 + 60), ui::twips(2370));
     setCentralWidget(central);
 
-    Painel1 = place<QFrame>(central, "Painel1", 60, 60, 7335, 2235);
-    Painel1->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Painel1 = ui::raisedPanel(central, "Painel1", 60, 60, 7335, 2235);
     Painel1->setAutoFillBackground(true);
-    caption(Painel1, QStringLiteral("Código do Cartão"), 120, 120, 2400);
+    caption(Painel1, QStringLiteral("Código do Cartão"), 120, 120, 2400, kCaption);
     CodCartao = place<QLineEdit>(Painel1, "CódCartão", 120, 360, 2400, 315);
     CodCartao->setMaxLength(13);
     Nome = place<QLineEdit>(Painel1, "Nome", 120, 780, 4200, 315);
     Nome->setMaxLength(25);
-    caption(Painel1, QStringLiteral("Dorvos a Somar"), 2700, 120, 1620);
-    Dorvos = valueLabel(Painel1, "Dorvos", QStringLiteral("0"), 2700, 360, 1620);
-    caption(Painel1, QStringLiteral("Total de Dorvos"), 120, 1260, 2400);
-    Totaldorvos = valueLabel(Painel1, "Totaldorvos", QStringLiteral("0"), 120, 1500, 2400);
-    Bot_grava = place<QPushButton>(Painel1, "Bot_grava", 5700, 120, 1455, 555);
-    Bot_grava->setText(QStringLiteral("       &Gravar"));
-    Bot_Premios = place<QPushButton>(Painel1, "Bot_Prémios", 5700, 780, 1455, 555);
-    Bot_Premios->setText(QStringLiteral("&Prémios"));
-    Bot_sair = place<QPushButton>(Painel1, "Bot_sair", 5700, 1440, 1455, 555);
-    Bot_sair->setText(QStringLiteral("      &Sair"));
+    caption(Painel1, QStringLiteral("Dorvos a Somar"), 2700, 120, 1620, kCaption);
+    Dorvos = valueLabel(Painel1, "Dorvos", 2700, 360, 1620, QStringLiteral("0"));
+    caption(Painel1, QStringLiteral("Total de Dorvos"), 120, 1260, 2400, kCaption);
+    Totaldorvos = valueLabel(Painel1, "Totaldorvos", 120, 1500, 2400, QStringLiteral("0"));
+    Bot_grava = button(Painel1, "Bot_grava", QStringLiteral("       &Gravar"), 5700, 120);
+    Bot_Premios = button(Painel1, "Bot_Prémios", QStringLiteral("&Prémios"), 5700, 780);
+    Bot_sair = button(Painel1, "Bot_sair", QStringLiteral("      &Sair"), 5700, 1440);
 
-    Painel2 = place<QFrame>(central, "Painel2", 60, 2370, 7335, 2235);
-    Painel2->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    Painel2 = ui::raisedPanel(central, "Painel2", 60, 2370, 7335, 2235);
     Painel2->setAutoFillBackground(true);
     Painel2->raise();
-    caption(Painel2, QStringLiteral("Código do Cartão"), 120, 120, 2400);
+    caption(Painel2, QStringLiteral("Código do Cartão"), 120, 120, 2400, kCaption);
     CodCartao2 = place<QLineEdit>(Painel2, "CódCartão2", 120, 360, 2400, 315);
     CodCartao2->setMaxLength(13);
-    caption(Painel2, QStringLiteral("Prémio"), 2700, 120, 2800);
+    caption(Painel2, QStringLiteral("Prémio"), 2700, 120, 2800, kCaption);
     CPremios = place<QComboBox>(Painel2, "CPrémios", 2700, 360, 2850, 315);
     CPremios2 = place<QComboBox>(Painel2, "CPrémios2", 2700, 780, 2850, 315);
     CPremios2->hide();
-    Label1_4 = caption(Painel2, QStringLiteral("Dorvos a Descontar"), 120, 780, 2400);
+    Label1_4 = caption(Painel2, QStringLiteral("Dorvos a Descontar"), 120, 780, 2400, kCaption);
     Label1_4->setObjectName(QStringLiteral("Label1(4)"));
-    Desconto = valueLabel(Painel2, "Desconto", QStringLiteral("0"), 120, 1020, 2400);
-    Label1_5 = caption(Painel2, QStringLiteral("Total de Dorvos"), 2700, 1260, 2850);
+    Desconto = valueLabel(Painel2, "Desconto", 120, 1020, 2400, QStringLiteral("0"));
+    Label1_5 = caption(Painel2, QStringLiteral("Total de Dorvos"), 2700, 1260, 2850, kCaption);
     Label1_5->setObjectName(QStringLiteral("Label1(5)"));
-    Totaldorvos2 = valueLabel(Painel2, "Totaldorvos2", QStringLiteral("0"), 2700, 1500, 2850);
+    Totaldorvos2 = valueLabel(Painel2, "Totaldorvos2", 2700, 1500, 2850, QStringLiteral("0"));
     Imprime = place<QCheckBox>(Painel2, "Imprime", 120, 1500, 2400, 315);
     Imprime->setText(QStringLiteral("Imprimir Talão"));
-    Descontar = place<QPushButton>(Painel2, "Descontar", 5700, 120, 1455, 555);
-    Descontar->setText(QStringLiteral("&Descontar"));
-    Sair2 = place<QPushButton>(Painel2, "Sair2", 5700, 1440, 1455, 555);
-    Sair2->setText(QStringLiteral("&Sair"));
+    Descontar = button(Painel2, "Descontar", QStringLiteral("&Descontar"), 5700, 120);
+    Sair2 = button(Painel2, "Sair2", QStringLiteral("&Sair"), 5700, 1440);
 
     setTabOrder(CodCartao, Nome);
     setTabOrder(Nome, Bot_grava);

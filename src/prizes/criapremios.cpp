@@ -22,39 +22,14 @@
 namespace prizes {
 
 namespace {
-const QString kInserir = QStringLiteral("&Inserir");
-const QString kAlterar = QStringLiteral("&Alterar");
 const QChar kTab = QLatin1Char('\t');
-constexpr int kGridRows = 9; // the heading and 8 filler rows
 constexpr int kCols = 4;
 
-struct Coluna {
-    const char *heading;
-    int width; // twips
-    Qt::Alignment alignment;
-};
-const Coluna kColunas[kCols] = {
-    {"Descrição do Prémio", 4510, Qt::AlignLeft | Qt::AlignBottom},
-    {"Dorvos", 1305, Qt::AlignRight | Qt::AlignVCenter},
-    {"Total de Saídas", 1305, Qt::AlignRight | Qt::AlignVCenter},
-    {"Movimento Gerado", 1505, Qt::AlignRight | Qt::AlignVCenter},
-};
-
+using ui::kAlterar;
+using ui::kGridRows;
+using ui::kInserir;
+using ui::button;
 using ui::place;
-
-QFrame *bar(QWidget *parent, int l, int t, int w, int h)
-{
-    auto *frame = place<QFrame>(parent, "", l, t, w, h);
-    frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    return frame;
-}
-
-QPushButton *button(QWidget *parent, const char *name, const QString &text, int l, int t)
-{
-    auto *b = place<QPushButton>(parent, name, l, t, 1455, 555);
-    b->setText(text);
-    return b;
-}
 
 QString number(const std::optional<qint32> &value) { return value ? QString::number(*value) : QString(); }
 } // namespace
@@ -67,13 +42,14 @@ CriaPremios::CriaPremios(QWidget *parent) : ui::Form(parent)
 
     ui::centreOnScreen(this);
     Alterado = 0;
-    Listagem->setRow(0);
-    for (int c = 0; c < kCols; ++c) {
-        Listagem->setColWidth(c, kColunas[c].width);
-        Listagem->setColAlignment(c, kColunas[c].alignment);
-        Listagem->setCol(c);
-        Listagem->setText(QString::fromUtf8(kColunas[c].heading));
-    }
+    ui::setupColumns(Listagem, {
+        {"Descrição do Prémio", 4510, Qt::AlignLeft | Qt::AlignBottom},
+        {"Dorvos", 1305, Qt::AlignRight | Qt::AlignVCenter},
+        {"Total de Saídas", 1305, Qt::AlignRight | Qt::AlignVCenter},
+        {"Movimento Gerado", 1505, Qt::AlignRight | Qt::AlignVCenter},
+    });
+    // The headings were written through the current cell: the last column stays current.
+    Listagem->setCol(kCols - 1);
     Linha = 1;
     keys().press(Visualizar);
 }
@@ -82,7 +58,7 @@ void CriaPremios::buildScreen()
 {
     setFixedSize(ui::twips(9540), ui::twips(7080));
 
-    QFrame *ferramentas = bar(this, 60, 60, 2400, 735);
+    QFrame *ferramentas = ui::raisedPanel(this, "", 60, 60, 2400, 735);
     Visualizar = button(ferramentas, "Visualizar", QStringLiteral("     V&isualizar"), 90, 90);
     Excel = place<QPushButton>(ferramentas, "Excel", 1590, 90, 735, 555);
     Excel->setIcon(style()->standardIcon(QStyle::SP_FileDialogDetailedView));
@@ -97,22 +73,21 @@ void CriaPremios::buildScreen()
     totalPanel->setTitle(QStringLiteral("Total de Prémios"));
     Total_mov = ui::valueLabel(totalPanel, "Total_mov", 120, 300, 3180);
 
-    QFrame *saida = bar(this, 6060, 780, 3420, 615);
+    QFrame *saida = ui::raisedPanel(this, "", 6060, 780, 3420, 615);
     imprimir = button(saida, "imprimir", QStringLiteral("       &Imprimir"), 90, 30);
     sair = button(saida, "sair", QStringLiteral("      &Sair"), 1875, 30);
 
     Listagem = new ui::Grid(kCols, kGridRows, this);
     Listagem->setGeometry(ui::twipsRect(60, 1500, 9420, 4215));
 
-    QFrame *entrada = bar(this, 60, 5775, 9420, 555);
+    QFrame *entrada = ui::raisedPanel(this, "", 60, 5775, 9420, 555);
     Designacao_mov = place<QLineEdit>(entrada, "Designação_mov", 60, 120, 4510, 315);
     Dorvos_mov = place<QLineEdit>(entrada, "Dorvos_mov", 4570, 120, 1305, 315);
     Dorvos_mov->setAlignment(Qt::AlignRight);
     Dorvos_mov->setText(QStringLiteral("0"));
-    Bot_Linha = place<QPushButton>(entrada, "Bot_Linha", 7875, 60, 1455, 435);
-    Bot_Linha->setText(kInserir);
+    Bot_Linha = button(entrada, "Bot_Linha", kInserir, 7875, 60, 1455, 435);
 
-    QFrame *gravacao = bar(this, 60, 6390, 3060, 615);
+    QFrame *gravacao = ui::raisedPanel(this, "", 60, 6390, 3060, 615);
     Bot_grava = button(gravacao, "Bot_grava", QStringLiteral("       &Gravar"), 60, 30);
     Bot_grava->setEnabled(false);
     Bot_eliminar = button(gravacao, "Bot_eliminar", QStringLiteral("      &Eliminar"), 1545, 30);
@@ -247,16 +222,8 @@ void CriaPremios::Bot_eliminar_Click()
 
 void CriaPremios::Listagem_Click()
 {
-    const int row = Listagem->row();
-    if (row == 0) {
-        ui::beep();
+    if (ui::chosenLine(Listagem, true) == 0)
         return;
-    }
-    Listagem->setCol(0);
-    if (Listagem->text().trimmed().isEmpty()) {
-        ui::beep();
-        return;
-    }
     Designacao_mov->setText(Listagem->text());
     Listagem->setCol(1);
     Dorvos_mov->setText(Listagem->text());
@@ -265,17 +232,10 @@ void CriaPremios::Listagem_Click()
 
 void CriaPremios::Listagem_DblClick()
 {
-    const int row = Listagem->row();
     // The heading is no prize (its click has just beeped).
-    if (row == 0) {
-        ui::beep();
+    const int row = ui::chosenLine(Listagem, true);
+    if (row == 0)
         return;
-    }
-    Listagem->setCol(0);
-    if (Listagem->text().trimmed().isEmpty()) {
-        ui::beep();
-        return;
-    }
     if (ui::msgBox(this, QStringLiteral("Deseja eliminar este prémio?"), QStringLiteral("Mensagem de Confirmação"),
                    QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
         return;

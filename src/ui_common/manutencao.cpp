@@ -5,30 +5,40 @@
 #include "ui_common/grid.h"
 #include "ui_common/msgbox.h"
 
-#include <QFrame>
-#include <QLabel>
 #include <QRadioButton>
 
 namespace ui {
 
 namespace {
 const QString kLf = QStringLiteral("\n\r");
-constexpr int kGridRows = 9; // the heading and 8 filler rows
 } // namespace
 
-QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, int h)
+void setupColumns(Grid *grid, std::initializer_list<GridColumn> columns)
 {
-    auto *label = new QLabel(text, parent);
-    label->setGeometry(ui::twipsRect(l, t, w, h));
-    return label;
+    grid->setRow(0);
+    int c = 0;
+    for (const GridColumn &column : columns) {
+        grid->setColWidth(c, column.width);
+        grid->setColAlignment(c, column.alignment);
+        grid->setText(0, c, QString::fromUtf8(column.heading));
+        ++c;
+    }
 }
 
-QLabel *valueLabel(QWidget *parent, const char *name, int l, int t, int w)
+int chosenLine(Grid *grid, bool toFirstCol)
 {
-    auto *label = place<QLabel>(parent, name, l, t, w, 315);
-    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
+    const int row = grid->row();
+    if (row == 0) {
+        ui::beep();
+        return 0;
+    }
+    if (toFirstCol)
+        grid->setCol(0);
+    if (grid->text(row, 0).trimmed().isEmpty()) {
+        ui::beep();
+        return 0;
+    }
+    return row;
 }
 
 void LimpaListagem(Grid *grid, int lastCol)
@@ -59,13 +69,6 @@ int checkedOrder(QRadioButton *const (&ordenar)[4])
 }
 
 qint32 shownCount(const QString &text) { return text.trimmed().isEmpty() ? 0 : rt::CLng(text); }
-
-QString withDetail(const QString &message, const rt::RuntimeError &e)
-{
-    if (e.number() == data::NotADatabase && !e.description().isEmpty())
-        return message + kLf + e.description();
-    return message;
-}
 
 void showSaveError(QWidget *parent, const QString &module, const QString &routine, int number)
 {

@@ -1,33 +1,40 @@
 #pragma once
-// What the maintenance screens (cards, prizes) share: controls placed in twips, the clearing of
-// the listing grid, the order option buttons, counts as shown, and the save's two messages.
-#include "ui_common/form.h"
+// What the maintenance screens (cards, prizes) share: the listing grid's columns, clearing and
+// clicks, the order option buttons, counts as shown, and the save's two messages.
+#include "ui_common/layout.h"
 
 #include <QString>
 #include <QStringList>
 
-class QLabel;
-class QRadioButton;
+#include <initializer_list>
 
-namespace rt { class RuntimeError; }
+class QRadioButton;
 
 namespace ui {
 
 class Grid;
 
-// A control of class W named name (the exact name, accents included), at a twips rectangle.
-template <typename W>
-W *place(QWidget *parent, const char *name, int l, int t, int w, int h)
-{
-    auto *widget = new W(parent);
-    widget->setObjectName(QString::fromUtf8(name));
-    widget->setGeometry(ui::twipsRect(l, t, w, h));
-    return widget;
-}
+// The insertion button's two captions.
+inline const QString kInserir = QStringLiteral("&Inserir");
+inline const QString kAlterar = QStringLiteral("&Alterar");
 
-// A plain caption, and a sunken label that shows a value right-aligned.
-QLabel *caption(QWidget *parent, const QString &text, int l, int t, int w, int h = 255);
-QLabel *valueLabel(QWidget *parent, const char *name, int l, int t, int w);
+// The listing grid's rows when empty: the heading and 8 filler rows.
+constexpr int kGridRows = 9;
+
+// A column of a listing grid: its heading, width in twips and alignment.
+struct GridColumn {
+    const char *heading;
+    int width;
+    Qt::Alignment alignment;
+};
+
+// Makes the heading row current and gives each column its width, alignment and heading.
+void setupColumns(Grid *grid, std::initializer_list<GridColumn> columns);
+
+// The row a click or double click on the grid chose; 0, after a beep, when it chose the heading
+// or a line whose first cell is blank. With toFirstCol, the first column becomes current as soon
+// as the row is past the heading.
+int chosenLine(Grid *grid, bool toFirstCol = false);
 
 // LimpaListagem: trims the grid to the heading and its last 8 rows, removing at row 1, and blanks
 // columns 0 to lastCol of rows 1 to 8 with " ".
@@ -41,9 +48,6 @@ int checkedOrder(QRadioButton *const (&ordenar)[4]);
 
 // A count as a screen shows it ("1,234", or blank for none), as a number.
 qint32 shownCount(const QString &text);
-
-// A message with the error's description added when the database path holds no database.
-QString withDetail(const QString &message, const rt::RuntimeError &e);
 
 // The end of a failed save: a locking conflict releases the engine's locks and asks the user to
 // wait; any other error shows its number, the module and the routine.

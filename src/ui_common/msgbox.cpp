@@ -1,5 +1,8 @@
 #include "ui_common/msgbox.h"
 
+#include "data/database.h"
+#include "platform/runtime.h"
+
 #include <QApplication>
 #include <optional>
 #include <functional>
@@ -68,6 +71,13 @@ void beep()
         return;
     }
     QApplication::beep();
+}
+
+QString withDetail(const QString &message, const rt::RuntimeError &e)
+{
+    if (e.number() == data::NotADatabase && !e.description().isEmpty())
+        return message + QStringLiteral("\n\r") + e.description();
+    return message;
 }
 
 namespace testhook {
