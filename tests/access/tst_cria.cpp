@@ -2,6 +2,7 @@
 #include "access/cria.h"
 #include "counter/dorvos_form.h"
 #include "enginedb.h"
+#include "screenhelpers.h"
 #include "startfolder.h"
 #include "startup/entry.h"
 #include "startup/modulo.h"
@@ -21,27 +22,10 @@
 
 using testsupport::EngineDatabase;
 using testsupport::StartFolder;
+using testsupport::child;
+using testsupport::onNextModal;
 
 namespace {
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-// Runs fn on the next modal screen once it is up (the caller then blocks in its exec()).
-void onNextModal(std::function<void(QWidget *)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            fn(modal);
-        else
-            onNextModal(fn);
-    });
-}
-
 // Code -> dorvos of every card, with the number of rows holding each code.
 QMap<QString, QList<qint64>> cardsByCode(const EngineDatabase &db)
 {
@@ -61,10 +45,7 @@ class TstCria : public QObject {
     acesso::Cria *open()
     {
         form_ = new acesso::Cria;
-        form_->show();
-        QApplication::setActiveWindow(form_);
-        if (!QTest::qWaitForWindowActive(form_))
-            qWarning("not active");
+        testsupport::showActive(form_);
         return form_;
     }
     acesso::Cria *openUnlocked()
@@ -101,9 +82,7 @@ private slots:
     void cleanup()
     {
         delete form_;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::closeAllWindows();
     }
 
     void layout()

@@ -1,5 +1,6 @@
 // The password screen: the access level and the dorvos it hands to the counter.
 #include "access/password_form.h"
+#include "screenhelpers.h"
 #include "startup/modulo.h"
 #include "ui_common/focus.h"
 #include "ui_common/msgbox.h"
@@ -10,15 +11,7 @@
 #include <QStyle>
 #include <QtTest>
 
-namespace {
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-} // namespace
+using testsupport::child;
 
 class TstPassword : public QObject {
     Q_OBJECT
@@ -33,10 +26,7 @@ class TstPassword : public QObject {
             handedCalled_ = true;
             handed_ = t;
         });
-        form_->show();
-        QApplication::setActiveWindow(form_.get());
-        if (!QTest::qWaitForWindowActive(form_.get()))
-            qWarning("not active");
+        testsupport::showActive(form_.get());
         return form_.get();
     }
 

@@ -1,6 +1,7 @@
 // The card screen's operations on cartões (list a range, save a line, delete a card), on the engine
 // of DORVOS_TEST_ENGINE.
 #include "enginedb.h"
+#include "errors.h"
 
 #include "data/cartoes.h"
 #include "data/connection.h"
@@ -12,19 +13,10 @@
 #include <memory>
 
 using testsupport::EngineDatabase;
+using testsupport::raisedNumber;
 
 namespace {
 const QVariant kNull;
-
-int raisedNumber(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 QStringList codes(const std::vector<data::CartaoListado> &cards)
 {
@@ -44,8 +36,7 @@ class TstManutencaoCartoes : public QObject {
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
+        DORVOS_OPEN_DATABASE(db_);
     }
     void init() { db_->clear(); }
     void cleanup() { data::setLockTimeoutMs(5000); }

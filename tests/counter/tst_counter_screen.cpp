@@ -1,6 +1,7 @@
 // The counter screen: load, focus, keys, menus and the password screen it opens.
 #include "access/password_form.h"
 #include "counter/dorvos_form.h"
+#include "screenhelpers.h"
 #include "startfolder.h"
 #include "startup/entry.h"
 #include "startup/modulo.h"
@@ -17,29 +18,8 @@
 #include <QtTest>
 
 using testsupport::StartFolder;
-
-namespace {
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-// Runs fn on the next modal screen once it is up (the caller then blocks in its exec()).
-void onNextModal(std::function<void(QWidget *)> fn)
-{
-    QTimer::singleShot(0, [fn] {
-        QWidget *modal = QApplication::activeModalWidget();
-        if (!modal) {
-            onNextModal(fn);
-            return;
-        }
-        fn(modal);
-    });
-}
-} // namespace
+using testsupport::child;
+using testsupport::onNextModal;
 
 class TstCounterScreen : public QObject {
     Q_OBJECT
@@ -48,13 +28,8 @@ class TstCounterScreen : public QObject {
 
     counter::DorvosForm *start(const QString &commandLine)
     {
-        form_ = startup::entryRoutine(folder_->path(), commandLine);
-        if (!form_)
-            qFatal("no main screen");
-        QApplication::setActiveWindow(form_);
         // The screen may end while it starts (no dorvos from the password screen).
-        if (!QTest::qWaitFor([this] { return !form_ || form_->isActiveWindow(); }, 2000))
-            qWarning("the counter did not become the active window");
+        form_ = testsupport::startCounter(folder_->path(), commandLine);
         return form_;
     }
 
@@ -71,9 +46,7 @@ private slots:
     void cleanup()
     {
         delete form_;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::closeAllWindows();
     }
 
     void load_data()

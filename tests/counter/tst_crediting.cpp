@@ -3,6 +3,7 @@
 #include "data/connection.h"
 #include "enginedb.h"
 #include "platform/seqfile.h"
+#include "screenhelpers.h"
 #include "startfolder.h"
 #include "startup/entry.h"
 #include "startup/modulo.h"
@@ -18,16 +19,9 @@
 
 using testsupport::EngineDatabase;
 using testsupport::StartFolder;
+using testsupport::child;
 
 namespace {
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
 QByteArray readFile(const QString &path)
 {
     QFile f(path);
@@ -48,11 +42,8 @@ class TstCrediting : public QObject {
 
     counter::DorvosForm *start(const QString &sale)
     {
-        form_ = startup::entryRoutine(folder_->path(), sale);
+        form_ = testsupport::startCounter(folder_->path(), sale);
         startup::geral().settings.handoffFile = folder_->handoffFile();
-        QApplication::setActiveWindow(form_);
-        if (!QTest::qWaitFor([this] { return form_->isActiveWindow(); }, 2000))
-            qWarning("the counter did not become the active window");
         return form_;
     }
     // Scans a code and presses Enter, as the cashier does.
@@ -70,8 +61,7 @@ private slots:
     void initTestCase()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
+        DORVOS_OPEN_DATABASE(db_);
     }
     void init()
     {

@@ -3,6 +3,7 @@
 #include "enginedb.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
+#include "screenhelpers.h"
 #include "startfolder.h"
 #include "startup/entry.h"
 #include "startup/modulo.h"
@@ -24,6 +25,7 @@
 
 using testsupport::EngineDatabase;
 using testsupport::StartFolder;
+using testsupport::child;
 
 namespace {
 const QVariant kNull;
@@ -31,14 +33,6 @@ const QString kPrompt = QStringLiteral("Por favor, o seu cartão de dorvos!");
 const QString kRefusal = QStringLiteral("Não tem dorvos suficientes no cartão para este prémio.\n\r"
                                         "Operação anulada. Tente com outro prémio.");
 const QByteArray kOldHandoff = "\"anterior\"\r\n";
-
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 
 QString grouped(const QString &high, const QString &low) { return high + QLocale().groupSeparator() + low; }
 } // namespace
@@ -51,12 +45,7 @@ class TstRedeemScreen : public QObject {
 
     counter::DorvosForm *start(const QString &commandLine)
     {
-        form_ = startup::entryRoutine(folder_->path(), commandLine);
-        if (!form_)
-            qFatal("no main screen");
-        QApplication::setActiveWindow(form_);
-        if (!QTest::qWaitFor([this] { return form_->isActiveWindow(); }, 2000))
-            qWarning("the main screen did not become active");
+        form_ = testsupport::startCounter(folder_->path(), commandLine);
         return form_;
     }
     template <typename T> T *w(const char *name) { return child<T>(form_, name); }
@@ -99,8 +88,7 @@ private slots:
     void initTestCase()
     {
         startup::registerScreens();
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
+        DORVOS_OPEN_DATABASE(db_);
     }
     void cleanupTestCase() { db_.reset(); }
     void init()
@@ -118,9 +106,7 @@ private slots:
     {
         ui::testhook::setOnShow(nullptr);
         delete form_;
-        for (QWidget *top : QApplication::topLevelWidgets())
-            top->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        testsupport::closeAllWindows();
     }
 
     void pickerAfterASale()

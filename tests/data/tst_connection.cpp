@@ -1,6 +1,7 @@
 // The connection layer on the engine of DORVOS_TEST_ENGINE: locks, transactions, session
 // settings, and PostgreSQL's idle connection.
 #include "enginedb.h"
+#include "errors.h"
 
 #include "data/cartoes.h"
 #include "data/connection.h"
@@ -12,18 +13,9 @@
 #include <memory>
 
 using testsupport::EngineDatabase;
+using testsupport::raisedNumber;
 
 namespace {
-int raisedNumber(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
 // Other server processes on the test database, by pid.
 QList<int> otherBackends(data::Connection &c)
 {
@@ -46,8 +38,7 @@ class TstConnection : public QObject {
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
+        DORVOS_OPEN_DATABASE(db_);
     }
     void init()
     {

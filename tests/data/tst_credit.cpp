@@ -1,5 +1,6 @@
 // Crediting a sale to a card, on the engine of DORVOS_TEST_ENGINE.
 #include "enginedb.h"
+#include "errors.h"
 
 #include "data/cartoes.h"
 #include "data/connection.h"
@@ -11,19 +12,10 @@
 #include <memory>
 
 using testsupport::EngineDatabase;
+using testsupport::raisedNumber;
 
 namespace {
 const QVariant kNull;
-
-int raisedNumber(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 } // namespace
 
 class TstCredit : public QObject {
@@ -33,8 +25,7 @@ class TstCredit : public QObject {
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
+        DORVOS_OPEN_DATABASE(db_);
     }
     void init() { db_->clear(); }
     void cleanupTestCase() { db_.reset(); }

@@ -1,5 +1,6 @@
 // The counter's prize list and the redemption of a prize, on the engine of DORVOS_TEST_ENGINE.
 #include "enginedb.h"
+#include "errors.h"
 
 #include "data/premios.h"
 #include "platform/runtime.h"
@@ -13,22 +14,13 @@
 #include <vector>
 
 using testsupport::EngineDatabase;
+using testsupport::raisedNumber;
 using Resultado = data::Desconto::Resultado;
 
 Q_DECLARE_METATYPE(Resultado)
 
 namespace {
 const QVariant kNull;
-
-int raisedNumber(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 } // namespace
 
 class TstRedeemData : public QObject {
@@ -44,8 +36,7 @@ class TstRedeemData : public QObject {
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
+        DORVOS_OPEN_DATABASE(db_);
     }
     void init() { db_->clear(); }
     void cleanupTestCase() { db_.reset(); }

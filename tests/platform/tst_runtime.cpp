@@ -1,23 +1,15 @@
 // Runtime conversions and number masks, in locales that group with ',', '.' and no-break spaces.
 #include "platform/runtime.h"
 
+#include "errors.h"
+
 #include <QtTest>
 #include <cmath>
 
+using testsupport::raisedNumber;
+
 namespace {
 const QString nbsp = QStringLiteral("\u00a0");
-
-// The error number a call raises, 0 when it returns.
-template <typename F>
-int errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 } // namespace
 
 class TestRuntime : public QObject {
@@ -138,7 +130,7 @@ void TestRuntime::conversions()
     const QLocale loc(locale);
     QCOMPARE(rt::IsNumeric(text, loc), numeric);
     qint32 got = 0;
-    QCOMPARE(errorOf([&] { got = rt::CLng(text, loc); }), error);
+    QCOMPARE(raisedNumber([&] { got = rt::CLng(text, loc); }), error);
     if (error == 0)
         QCOMPARE(qint64(got), expected);
 }
@@ -170,13 +162,13 @@ void TestRuntime::wholeFromDouble()
     QFETCH(qint64, expected);
     QFETCH(int, error);
     qint64 got = 0;
-    QCOMPARE(errorOf([&] { got = integer ? rt::CInt(value) : rt::CLng(value); }), error);
+    QCOMPARE(raisedNumber([&] { got = integer ? rt::CInt(value) : rt::CLng(value); }), error);
     if (error == 0)
         QCOMPARE(got, expected);
     // The text forms go the same way.
     const QString text = QString::number(value, 'f', 1);
     if (std::isfinite(value))
-        QCOMPARE(errorOf([&] { got = integer ? rt::CInt(text, QLocale::c()) : rt::CLng(text, QLocale::c()); }),
+        QCOMPARE(raisedNumber([&] { got = integer ? rt::CInt(text, QLocale::c()) : rt::CLng(text, QLocale::c()); }),
                  error);
 }
 
@@ -203,7 +195,7 @@ void TestRuntime::cdbl()
     QFETCH(double, expected);
     QFETCH(int, error);
     double got = -1;
-    QCOMPARE(errorOf([&] { got = rt::CDbl(text, QLocale(locale)); }), error);
+    QCOMPARE(raisedNumber([&] { got = rt::CDbl(text, QLocale(locale)); }), error);
     if (error == 0)
         QCOMPARE(got, expected);
 }

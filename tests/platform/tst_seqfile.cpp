@@ -2,20 +2,13 @@
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
 
+#include "errors.h"
+
 #include <QtTest>
 
-namespace {
-template <typename F>
-int errorOf(F &&f)
-{
-    try {
-        f();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
+using testsupport::raisedNumber;
 
+namespace {
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
@@ -79,7 +72,7 @@ void TestSeqFile::firstField()
     QFETCH(QString, expected);
     QFETCH(int, error);
     QString got;
-    QCOMPARE(errorOf([&] { got = seqfile::firstField(content); }), error);
+    QCOMPARE(raisedNumber([&] { got = seqfile::firstField(content); }), error);
     if (error == 0)
         QCOMPARE(got, expected);
 }
@@ -90,15 +83,15 @@ void TestSeqFile::readFirstFieldFromDisk()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("dorvos.txt"));
 
-    QCOMPARE(errorOf([&] { seqfile::readFirstField(path); }), int(rt::FileNotFound));
+    QCOMPARE(raisedNumber([&] { seqfile::readFirstField(path); }), int(rt::FileNotFound));
 
     writeBytes(path, QByteArray());
-    QCOMPARE(errorOf([&] { seqfile::readFirstField(path); }), int(rt::InputPastEnd));
+    QCOMPARE(raisedNumber([&] { seqfile::readFirstField(path); }), int(rt::InputPastEnd));
 
     writeBytes(path, "\"S:\\Dorvos, loja\\base.dat\",x\r\n");
     QCOMPARE(seqfile::readFirstField(path), QStringLiteral("S:\\Dorvos, loja\\base.dat"));
 
-    QCOMPARE(errorOf([&] { seqfile::readFirstField(dir.path()); }), int(rt::PathFileAccess));
+    QCOMPARE(raisedNumber([&] { seqfile::readFirstField(dir.path()); }), int(rt::PathFileAccess));
 }
 
 void TestSeqFile::codePage()
@@ -151,13 +144,13 @@ void TestSeqFile::writeRecordsErrors()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString missing = dir.filePath(QStringLiteral("QUORVEX/INFDORVO.TMP"));
-    QCOMPARE(errorOf([&] { seqfile::writeRecords(missing, {{QStringLiteral("1")}}); }), int(rt::PathNotFound));
+    QCOMPARE(raisedNumber([&] { seqfile::writeRecords(missing, {{QStringLiteral("1")}}); }), int(rt::PathNotFound));
     QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("QUORVEX"))));
 
     // The path names a folder: an access error, and the folder is left alone.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("pasta")));
     const QString folder = dir.filePath(QStringLiteral("pasta"));
-    QCOMPARE(errorOf([&] { seqfile::writeRecords(folder, {{QStringLiteral("1")}}); }), int(rt::PathFileAccess));
+    QCOMPARE(raisedNumber([&] { seqfile::writeRecords(folder, {{QStringLiteral("1")}}); }), int(rt::PathFileAccess));
     QVERIFY(QFileInfo(folder).isDir());
 }
 

@@ -1,6 +1,7 @@
 // The prize screen's operations on prémios (list the catalogue, rewrite it), on the engine of
 // DORVOS_TEST_ENGINE.
 #include "enginedb.h"
+#include "errors.h"
 
 #include "data/connection.h"
 #include "data/manutencao_premios.h"
@@ -12,19 +13,10 @@
 #include <memory>
 
 using testsupport::EngineDatabase;
+using testsupport::raisedNumber;
 
 namespace {
 const QVariant kNull;
-
-int raisedNumber(const std::function<void()> &work)
-{
-    try {
-        work();
-    } catch (const rt::RuntimeError &e) {
-        return e.number();
-    }
-    return 0;
-}
 
 // Descriptions as listed, "<Null>" for a Null one.
 QStringList descriptions(const std::vector<data::PremioListado> &prizes)
@@ -62,8 +54,7 @@ class TstManutencaoPremios : public QObject {
 private slots:
     void initTestCase()
     {
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
+        DORVOS_OPEN_DATABASE(db_);
     }
     void init() { db_->clear(); }
     void cleanup() { data::setLockTimeoutMs(5000); }

@@ -3,8 +3,8 @@
 // (sqlite when unset): SQLite, dorvos.mdb in a temporary folder; PostgreSQL, a new database on the
 // server of DORVOS_TEST_PG_URL, dropped again by the destructor.
 //
-// Typical use: a suite member created in initTestCase(), DORVOS_REQUIRE_DATABASE(*db_), and
-// db_->clear() in init(). A database that cannot be made skips the suite, except that a missing
+// Typical use: a suite member created and required in initTestCase() with
+// DORVOS_OPEN_DATABASE(db_), and db_->clear() in init(). A database that cannot be made skips the suite, except that a missing
 // PostgreSQL under CI=true (and any SQLite failure) fails it.
 #include "data/database.h"
 
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 namespace testsupport {
@@ -81,4 +82,11 @@ private:
                 QFAIL(qPrintable((db).problem()));                                                 \
             QSKIP(qPrintable((db).problem()));                                                     \
         }                                                                                          \
+    } while (false)
+
+// Creates the suite's database in db, a std::unique_ptr<EngineDatabase>, and requires it.
+#define DORVOS_OPEN_DATABASE(db)                                                                   \
+    do {                                                                                           \
+        (db) = std::make_unique<testsupport::EngineDatabase>();                                    \
+        DORVOS_REQUIRE_DATABASE(*(db));                                                            \
     } while (false)
