@@ -1,52 +1,24 @@
 // The card screen Manutcar driven through its widgets, on the engine of DORVOS_TEST_ENGINE:
 // listing, insert and alter with their saves, deletion, the beeps and boxes the user meets.
-#include "enginedb.h"
-#include "gridclicks.h"
-#include "startfolder.h"
+#include "maintenancescreen.h"
 
 #include "cards/manutcar.h"
-#include "counter/dorvos_form.h"
 #include "data/cartoes.h"
-#include "startup/entry.h"
-#include "startup/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/grid.h"
-#include "ui_common/msgbox.h"
 
-#include <QAction>
-#include <QApplication>
-#include <QHeaderView>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
-#include <QtTest>
 
-#include <memory>
-
-using testsupport::EngineDatabase;
-using testsupport::StartFolder;
+using testsupport::child;
 
 namespace {
 const QVariant kNull;
 const QString kLf = QStringLiteral("\n\r");
 const QStringList kFiller{" ", " ", " ", ""};
-
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 } // namespace
 
-class TstManutcar : public QObject {
+class TstManutcar : public QObject, testsupport::MaintenanceScreen<cards::Manutcar> {
     Q_OBJECT
-    std::unique_ptr<EngineDatabase> db_;
-    QPointer<cards::Manutcar> form_;
     int idRui_ = 0, idNull_ = 0, idAna_ = 0;
 
     // Three cards: a Null name, and a total of 1305.
@@ -57,35 +29,6 @@ class TstManutcar : public QObject {
         idAna_ = db_->addCard(QStringLiteral("100003"), QStringLiteral("Ana"), 5);
     }
 
-    cards::Manutcar *open()
-    {
-        form_ = new cards::Manutcar;
-        form_->show();
-        QApplication::setActiveWindow(form_);
-        if (!QTest::qWaitForWindowActive(form_))
-            qWarning("the card screen is not active");
-        return form_;
-    }
-
-    ui::Grid *grid() const { return form_->listagem(); }
-    QLineEdit *box(const char *name) const { return child<QLineEdit>(form_, name); }
-    QString label(const char *name) const { return child<QLabel>(form_, name)->text(); }
-    QPushButton *button(const char *name) const { return child<QPushButton>(form_, name); }
-    QString caption() const { return button("Bot_Linha")->text(); }
-
-    QStringList line(int row) const
-    {
-        QStringList cells;
-        for (int c = 0; c < grid()->cols(); ++c)
-            cells << grid()->text(row, c);
-        return cells;
-    }
-
-    void clickRow(int row) const { testsupport::clickGridRow(grid(), row); }
-    void doubleClickRow(int row) const { testsupport::doubleClickGridRow(grid(), row); }
-    void press(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-    void type(const char *name, const QString &text) const { box(name)->setText(text); }
-
     // What the user sees in the boxes under the grid.
     QStringList boxes() const
     {
@@ -93,28 +36,13 @@ class TstManutcar : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
-    }
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
     void init()
     {
-        ui::testhook::enable();
-        ui::testhook::clear();
-        startup::geral() = {};
-        db_->useInGeral();
-        db_->clear();
+        resetForTest();
         seed();
     }
-    void cleanup()
-    {
-        delete form_;
-        QLocale::setDefault(QLocale::c());
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+    void cleanup() { closeScreen(); }
     void cleanupTestCase() { db_.reset(); }
 
     void openingListsEveryCardInCodeOrder()
@@ -466,28 +394,9 @@ private slots:
 
     void openedFromTheCounterMenu()
     {
-        StartFolder start;
-        db_->configure(start);
-        startup::registerScreens();
-        QPointer<counter::DorvosForm> counterForm = startup::entryRoutine(start.path(), QStringLiteral("150"));
-        QVERIFY(counterForm);
-        startup::geral().Operador = QStringLiteral("Super");
         QString seen;
-        QTimer::singleShot(0, [&seen] {
-            auto *screen = qobject_cast<cards::Manutcar *>(QApplication::activeModalWidget());
-            if (!screen) {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *m = qobject_cast<cards::Manutcar *>(w); m && m->isVisible())
-                        screen = m;
-            }
-            if (!screen)
-                return;
-            seen = screen->listagem()->text(3, 0);
-            QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("sair")), Qt::LeftButton);
-        });
-        child<QAction>(counterForm, "Manut1(1)")->trigger();
+        QVERIFY(throughCounterMenu("Manut1(1)", [&seen](cards::Manutcar *screen) { seen = screen->listagem()->text(3, 0); }));
         QCOMPARE(seen, QStringLiteral("100003"));
-        delete counterForm;
     }
 };
 

@@ -1,63 +1,24 @@
 // The card screen's listings leaving the screen: imprimir prints the grid as it stands (PDF
 // files in [impressao] destino, read back with pdftotext) and Excel hands it to a new workbook.
-#include "enginedb.h"
+#include "listingsuite.h"
+#include "screenhelpers.h"
 
 #include "cards/manutcar.h"
-#include "export/exporta_excel.h"
-#include "platform/outfiles.h"
-#include "startup/modulo.h"
 #include "ui_common/grid.h"
 #include "ui_common/msgbox.h"
 
-#include <QApplication>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 #include <QtTest>
 
-#include <memory>
+using testsupport::child;
 
-using testsupport::EngineDatabase;
-
-namespace {
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QStringLiteral("<%1 failed>").arg(program);
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-} // namespace
-
-class TstManutcarListagens : public QObject {
+class TstManutcarListagens : public QObject, testsupport::ListingSuite {
     Q_OBJECT
-    std::unique_ptr<EngineDatabase> db_;
-    QTemporaryDir tmp_;
     QPointer<cards::Manutcar> form_;
-    QList<QUrl> opened_;
 
-    QString pdfFolder() const { return tmp_.filePath(QStringLiteral("pdf")); }
-    QStringList pdfs() const
-    {
-        QStringList out;
-        for (const QString &f : QDir(pdfFolder()).entryList({QStringLiteral("*.pdf")}, QDir::Files, QDir::Name))
-            out << run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), QDir(pdfFolder()).filePath(f),
-                                                     QStringLiteral("-")}).simplified();
-        return out;
-    }
     ui::Grid *grid() const { return form_->listagem(); }
     void press(const char *name) const { QTest::mouseClick(child<QPushButton>(form_, name), Qt::LeftButton); }
 
@@ -65,26 +26,12 @@ private slots:
     void initTestCase()
     {
         QVERIFY(tmp_.isValid());
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
-        exportacao::setOpener([this](const QUrl &url) {
-            opened_ << url;
-            return true;
-        });
-        outfiles::setExportsFolder(tmp_.filePath(QStringLiteral("exports")));
+        DORVOS_OPEN_DATABASE(db_);
+        catchExports();
     }
     void init()
     {
-        ui::testhook::enable();
-        ui::testhook::clear();
-        opened_.clear();
-        QDir(pdfFolder()).removeRecursively();
-        QVERIFY(QDir().mkpath(pdfFolder()));
-        startup::geral() = {};
-        db_->useInGeral();
-        startup::geral().NomeLoja = startup::fixedShopName(QStringLiteral("Loja do Largo"));
-        startup::geral().settings.printDestination = pdfFolder();
-        db_->clear();
+        QVERIFY(startTest());
         db_->addCard(QStringLiteral("100002"), QStringLiteral("Rui"), 300);
         db_->addCard(QStringLiteral("100001"), QStringLiteral("Zé"), 1234567);
         form_ = new cards::Manutcar;
@@ -93,8 +40,7 @@ private slots:
     void cleanup() { delete form_; }
     void cleanupTestCase()
     {
-        exportacao::setOpener({});
-        outfiles::setExportsFolder({});
+        releaseExports();
         db_.reset();
     }
 
@@ -137,14 +83,8 @@ private slots:
         press("Excel");
         QCOMPARE(opened_.size(), 1);
         const QString path = opened_.first().toLocalFile();
-        QCOMPARE(QFileInfo(path).absolutePath(), tmp_.filePath(QStringLiteral("exports")));
-        const QString xml = QString::fromUtf8(
-            [&] {
-                QProcess p;
-                p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("xl/worksheets/sheet1.xml")});
-                p.waitForFinished(30000);
-                return p.readAllStandardOutput();
-            }());
+        QCOMPARE(QFileInfo(path).absolutePath(), exportsFolder());
+        const QString xml = sheetXml(path).value_or(QString());
         QVERIFY2(xml.contains(QStringLiteral("<dimension ref=\"A1:D%1\"/>").arg(grid()->rows())), qPrintable(xml.left(400)));
         QVERIFY(xml.contains(QStringLiteral("<c r=\"B2\" t=\"inlineStr\"><is><t>Zé</t></is></c>")));
         QVERIFY(xml.contains(QStringLiteral("<c r=\"C2\" t=\"inlineStr\"><is><t>1234567</t></is></c>")));

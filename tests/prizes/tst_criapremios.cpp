@@ -1,52 +1,25 @@
 // The prize screen CriaPremios driven through its widgets, on the engine of DORVOS_TEST_ENGINE:
 // listing, entering, altering and deleting lines in the grid, the save, leaving, the beeps and boxes.
-#include "enginedb.h"
-#include "gridclicks.h"
-#include "startfolder.h"
+#include "maintenancescreen.h"
 
-#include "counter/dorvos_form.h"
 #include "data/connection.h"
 #include "prizes/criapremios.h"
-#include "startup/entry.h"
-#include "startup/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/grid.h"
-#include "ui_common/msgbox.h"
 
-#include <QAction>
-#include <QApplication>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPointer>
-#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
-#include <QtTest>
 
-#include <memory>
-
-using testsupport::EngineDatabase;
-using testsupport::StartFolder;
+using testsupport::child;
 
 namespace {
 const QVariant kNull;
 const QString kLf = QStringLiteral("\n\r");
 const QStringList kFiller{" ", " ", " ", " "};
-
-template <typename T> T *child(QWidget *w, const char *name)
-{
-    auto *c = w->findChild<T *>(QString::fromUtf8(name));
-    if (!c)
-        qFatal("no child %s", name);
-    return c;
-}
 } // namespace
 
-class TstCriaPremios : public QObject {
+class TstCriaPremios : public QObject, testsupport::MaintenanceScreen<prizes::CriaPremios> {
     Q_OBJECT
-    std::unique_ptr<EngineDatabase> db_;
-    QPointer<prizes::CriaPremios> form_;
 
     // Three prizes whose three orders all differ.
     void seedThree() const
@@ -56,25 +29,6 @@ class TstCriaPremios : public QObject {
         db_->addPrize(QStringLiteral("Caneca"), 300, 7);
     }
 
-    prizes::CriaPremios *open()
-    {
-        form_ = new prizes::CriaPremios;
-        form_->show();
-        QApplication::setActiveWindow(form_);
-        if (!QTest::qWaitForWindowActive(form_))
-            qWarning("the prize screen is not active");
-        return form_;
-    }
-
-    ui::Grid *grid() const { return form_->listagem(); }
-    QLineEdit *box(const char *name) const { return child<QLineEdit>(form_, name); }
-    QString label(const char *name) const { return child<QLabel>(form_, name)->text(); }
-    QPushButton *button(const char *name) const { return child<QPushButton>(form_, name); }
-    QString caption() const { return button("Bot_Linha")->text(); }
-    void press(const char *name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-    void type(const char *name, const QString &text) const { box(name)->setText(text); }
-    void clickRow(int row) const { testsupport::clickGridRow(grid(), row); }
-    void doubleClickRow(int row) const { testsupport::doubleClickGridRow(grid(), row); }
     void enterLine(const QString &descricao, const QString &dorvos) const
     {
         type("Designação_mov", descricao);
@@ -82,13 +36,6 @@ class TstCriaPremios : public QObject {
         press("Bot_Linha");
     }
 
-    QStringList line(int row) const
-    {
-        QStringList cells;
-        for (int c = 0; c < grid()->cols(); ++c)
-            cells << grid()->text(row, c);
-        return cells;
-    }
     // The stored table in Id order: "description dorvos stock-outs".
     QStringList stored() const
     {
@@ -106,27 +53,12 @@ class TstCriaPremios : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        db_ = std::make_unique<EngineDatabase>();
-        DORVOS_REQUIRE_DATABASE(*db_);
-    }
-    void init()
-    {
-        ui::testhook::enable();
-        ui::testhook::clear();
-        startup::geral() = {};
-        db_->useInGeral();
-        db_->clear();
-    }
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
+    void init() { resetForTest(); }
     void cleanup()
     {
-        delete form_;
-        QLocale::setDefault(QLocale::c());
+        closeScreen();
         data::setLockTimeoutMs(5000);
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->deleteLater();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void cleanupTestCase() { db_.reset(); }
 
@@ -594,28 +526,9 @@ private slots:
     void openedFromTheCounterMenu()
     {
         seedThree();
-        StartFolder start;
-        db_->configure(start);
-        startup::registerScreens();
-        QPointer<counter::DorvosForm> counterForm = startup::entryRoutine(start.path(), QStringLiteral("150"));
-        QVERIFY(counterForm);
-        startup::geral().Operador = QStringLiteral("Super");
         QString seen;
-        QTimer::singleShot(0, [&seen] {
-            auto *screen = qobject_cast<prizes::CriaPremios *>(QApplication::activeModalWidget());
-            if (!screen) {
-                for (QWidget *w : QApplication::topLevelWidgets())
-                    if (auto *m = qobject_cast<prizes::CriaPremios *>(w); m && m->isVisible())
-                        screen = m;
-            }
-            if (!screen)
-                return;
-            seen = screen->listagem()->text(3, 0);
-            QTest::mouseClick(screen->findChild<QPushButton *>(QStringLiteral("sair")), Qt::LeftButton);
-        });
-        child<QAction>(counterForm, "Manut1(0)")->trigger();
+        QVERIFY(throughCounterMenu("Manut1(0)", [&seen](prizes::CriaPremios *screen) { seen = screen->listagem()->text(3, 0); }));
         QCOMPARE(seen, QStringLiteral("Caneca"));
-        delete counterForm;
     }
 };
 
