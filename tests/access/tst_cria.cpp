@@ -25,17 +25,6 @@ using testsupport::StartFolder;
 using testsupport::child;
 using testsupport::onNextModal;
 
-namespace {
-// Code -> dorvos of every card, with the number of rows holding each code.
-QMap<QString, QList<qint64>> cardsByCode(const EngineDatabase &db)
-{
-    QMap<QString, QList<qint64>> m;
-    for (const auto &c : db.cards())
-        m[c.codigo.toString()].append(c.dorvos.toLongLong());
-    return m;
-}
-} // namespace
-
 class TstCria : public QObject {
     Q_OBJECT
     std::unique_ptr<EngineDatabase> db_;
@@ -223,13 +212,13 @@ private slots:
         QMap<QString, QList<qint64>> expected{{"2", {50}}};
         for (const QString &c : created)
             expected[c].append(0);
-        QCOMPARE(cardsByCode(*db_), expected);
+        QCOMPARE(db_->cardsByCode(), expected);
         QVERIFY(ui::testhook::shown().isEmpty());
         QVERIFY(child<QPushButton>(f, "Bot_grava")->isEnabled());
 
         // The same range again adds nothing, and Contar ends in " Ok" again.
         run(f, x, y);
-        QCOMPARE(cardsByCode(*db_), expected);
+        QCOMPARE(db_->cardsByCode(), expected);
         QVERIFY(child<QLabel>(f, "Contar")->text().endsWith(" Ok"));
     }
 

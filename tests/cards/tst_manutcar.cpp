@@ -250,12 +250,9 @@ private slots:
         clickRow(2);
         type("Nome", QStringLiteral("Rui Sá"));
         press("Bot_Linha");
-        QCOMPARE(ui::testhook::shown().size(), 1);
-        const ui::ShownBox shown = ui::testhook::shown().first();
-        QCOMPARE(shown.text, "Outro utilizador está a utilizar os mesmo registos." + kLf +
-                                 "Aguarde uns segundos, e tente a operação novamente");
-        QCOMPARE(shown.title, QStringLiteral("Mensagem do control de utilizadores"));
-        QCOMPARE(shown.icon, QMessageBox::Information);
+        verifyWaitMessage();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(db_->card(idRui_)->dorvos.toInt(), 450);
         QCOMPARE(db_->card(idRui_)->nome.toString(), QStringLiteral("Rui"));
 
@@ -301,16 +298,7 @@ private slots:
         QCOMPARE(boxes(), (QStringList{"100002", "Rui", "300", QString::number(idRui_), yes ? "&Inserir" : "&Alterar"}));
     }
 
-    void clicksOutsideTheCardsBeep_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<bool>("twice");
-        QTest::newRow("heading") << 0 << false;
-        QTest::newRow("filler row") << 5 << false;
-        QTest::newRow("last filler row") << 11 << false;
-        QTest::newRow("heading, double click") << 0 << true;
-        QTest::newRow("filler row, double click") << 5 << true;
-    }
+    void clicksOutsideTheCardsBeep_data() { outsideRows(); }
     void clicksOutsideTheCardsBeep()
     {
         QFETCH(int, row);
@@ -319,10 +307,7 @@ private slots:
         type("Código", QStringLiteral("typed"));
         type("Nome", QStringLiteral("name"));
         const QStringList before = boxes();
-        if (twice)
-            doubleClickRow(row);
-        else
-            clickRow(row);
+        clickRow(row, twice);
         QCOMPARE(ui::testhook::beeps(), twice ? 2 : 1);
         QCOMPARE(ui::testhook::shown().size(), 0);
         QCOMPARE(boxes(), before);

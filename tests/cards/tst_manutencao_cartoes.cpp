@@ -34,10 +34,7 @@ class TstManutencaoCartoes : public QObject {
     std::unique_ptr<EngineDatabase> db_;
 
 private slots:
-    void initTestCase()
-    {
-        DORVOS_OPEN_DATABASE(db_);
-    }
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
     void init() { db_->clear(); }
     void cleanup() { data::setLockTimeoutMs(5000); }
     void cleanupTestCase() { db_.reset(); }

@@ -36,10 +36,7 @@ class TstConnection : public QObject {
     bool postgres() const { return db_->engine() == data::Engine::PostgreSQL; }
 
 private slots:
-    void initTestCase()
-    {
-        DORVOS_OPEN_DATABASE(db_);
-    }
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
     void init()
     {
         QTest::failOnWarning(QRegularExpression(QStringLiteral("connection|still in use"),

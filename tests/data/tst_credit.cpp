@@ -23,10 +23,7 @@ class TstCredit : public QObject {
     std::unique_ptr<EngineDatabase> db_;
 
 private slots:
-    void initTestCase()
-    {
-        DORVOS_OPEN_DATABASE(db_);
-    }
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
     void init() { db_->clear(); }
     void cleanupTestCase() { db_.reset(); }
 

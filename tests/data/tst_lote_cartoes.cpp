@@ -12,14 +12,6 @@
 using testsupport::EngineDatabase;
 
 namespace {
-QMap<QString, QList<qint64>> cardsByCode(const EngineDatabase &db)
-{
-    QMap<QString, QList<qint64>> m;
-    for (const auto &c : db.cards())
-        m[c.codigo.toString()].append(c.dorvos.toLongLong());
-    return m;
-}
-
 QMap<QString, QList<qint64>> range(qint64 from, qint64 to, QMap<QString, QList<qint64>> m = {})
 {
     for (qint64 n = from; n <= to; ++n)
@@ -76,7 +68,7 @@ private slots:
         }, opcoes);
 
         const auto after = range(primeiro, ultimo, expected);
-        QCOMPARE(cardsByCode(*db_), after);
+        QCOMPARE(db_->cardsByCode(), after);
         QCOMPARE(lote.criados, qint64(db_->cards().size() - 6));
         QVERIFY(lote.completo);
         QCOMPARE(seen, reached);
@@ -91,7 +83,7 @@ private slots:
             return true;
         });
         QCOMPARE(lote.criados, qint64(30000));
-        QCOMPARE(cardsByCode(*db_), range(0, 30000, {{"15000", {3}}}));
+        QCOMPARE(db_->cardsByCode(), range(0, 30000, {{"15000", {3}}}));
         QVERIFY(seen.size() > 1);
         QVERIFY(std::is_sorted(seen.begin(), seen.end()));
         QCOMPARE(seen.last(), 30000);
@@ -105,7 +97,7 @@ private slots:
         const data::Lote lote = data::criarCartoes(db_->location(), 1, 20, [&](qint32) { return ++calls < 2; }, opcoes);
         QVERIFY(!lote.completo);
         QCOMPARE(lote.criados, qint64(8));
-        QCOMPARE(cardsByCode(*db_), range(1, 8));
+        QCOMPARE(db_->cardsByCode(), range(1, 8));
     }
 
     void errorKeepsCommittedChunks()
@@ -130,12 +122,12 @@ private slots:
         }
         QCOMPARE(number, int(data::RecordLocked));
         other.reset();
-        QCOMPARE(cardsByCode(*db_), range(1, 5));
+        QCOMPARE(db_->cardsByCode(), range(1, 5));
 
         // The same range again completes it.
         const data::Lote lote = data::criarCartoes(db_->location(), 1, 20, {}, opcoes);
         QCOMPARE(lote.criados, qint64(15));
-        QCOMPARE(cardsByCode(*db_), range(1, 20));
+        QCOMPARE(db_->cardsByCode(), range(1, 20));
     }
 };
 

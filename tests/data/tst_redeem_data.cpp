@@ -34,10 +34,7 @@ class TstRedeemData : public QObject {
     QVariant saidas(int prizeId) const { return db_->scalar(QStringLiteral("SELECT saidas FROM prémios WHERE Id = ?"), {prizeId}); }
 
 private slots:
-    void initTestCase()
-    {
-        DORVOS_OPEN_DATABASE(db_);
-    }
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
     void init() { db_->clear(); }
     void cleanupTestCase() { db_.reset(); }
 

@@ -330,12 +330,9 @@ private slots:
             press("Bot_grava");
             holder.rollback();
         }
-        QCOMPARE(ui::testhook::shown().size(), 1);
-        const ui::ShownBox shown = ui::testhook::shown().first();
-        QCOMPARE(shown.text, "Outro utilizador está a utilizar os mesmo registos." + kLf +
-                                 "Aguarde uns segundos, e tente a operação novamente");
-        QCOMPARE(shown.title, QStringLiteral("Mensagem do control de utilizadores"));
-        QCOMPARE(shown.icon, QMessageBox::Information);
+        verifyWaitMessage();
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(stored(), before);
         QVERIFY(f->alterado());
         QCOMPARE(line(4), (QStringList{"Dado", "20", "", ""}));
@@ -435,16 +432,7 @@ private slots:
         QCOMPARE(db_->prizes().size(), 3);
     }
 
-    void clicksOutsideThePrizesBeep_data()
-    {
-        QTest::addColumn<int>("row");
-        QTest::addColumn<bool>("twice");
-        QTest::newRow("heading") << 0 << false;
-        QTest::newRow("filler row") << 5 << false;
-        QTest::newRow("last filler row") << 11 << false;
-        QTest::newRow("heading, double click") << 0 << true;
-        QTest::newRow("filler row, double click") << 5 << true;
-    }
+    void clicksOutsideThePrizesBeep_data() { outsideRows(); }
     void clicksOutsideThePrizesBeep()
     {
         QFETCH(int, row);
@@ -452,10 +440,7 @@ private slots:
         seedThree();
         auto *f = open();
         type("Designação_mov", QStringLiteral("typed"));
-        if (twice)
-            doubleClickRow(row);
-        else
-            clickRow(row);
+        clickRow(row, twice);
         QCOMPARE(ui::testhook::beeps(), twice ? 2 : 1);
         QCOMPARE(ui::testhook::shown().size(), 0);
         QCOMPARE(box("Designação_mov")->text(), QStringLiteral("typed"));

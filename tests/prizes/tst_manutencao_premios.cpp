@@ -52,10 +52,7 @@ class TstManutencaoPremios : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        DORVOS_OPEN_DATABASE(db_);
-    }
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
     void init() { db_->clear(); }
     void cleanup() { data::setLockTimeoutMs(5000); }
     void cleanupTestCase() { db_.reset(); }

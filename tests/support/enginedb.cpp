@@ -157,6 +157,14 @@ int EngineDatabase::addPrize(const QString &descricao, const QVariant &dorvos, c
         .toInt();
 }
 
+QMap<QString, QList<qint64>> EngineDatabase::cardsByCode() const
+{
+    QMap<QString, QList<qint64>> m;
+    for (const auto &c : cards())
+        m[c.codigo.toString()].append(c.dorvos.toLongLong());
+    return m;
+}
+
 QList<EngineDatabase::Card> EngineDatabase::cards() const
 {
     data::Connection c(location_);

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -59,6 +60,8 @@ public:
     int addCard(const QString &codigo, const QVariant &nome = {}, const QVariant &dorvos = 0) const;
     int addPrize(const QString &descricao, const QVariant &dorvos, const QVariant &saidas = 0) const;
     QList<Card> cards() const; // in ID order
+    // Code -> the dorvos of every card with that code, one per row, in ID order.
+    QMap<QString, QList<qint64>> cardsByCode() const;
     std::optional<Card> card(int id) const;
     QList<Prize> prizes() const; // in Id order
 

@@ -51,6 +51,37 @@ protected:
     void type(const char *name, const QString &text) const { box(name)->setText(text); }
     void clickRow(int row) const { clickGridRow(grid(), row); }
     void doubleClickRow(int row) const { doubleClickGridRow(grid(), row); }
+    void clickRow(int row, bool twice) const
+    {
+        if (twice)
+            doubleClickRow(row);
+        else
+            clickRow(row);
+    }
+
+    // Rows of the seeded screen (three lines, 8 filler rows) that hold no line, clicked once or
+    // twice: the columns "row" and "twice".
+    static void outsideRows()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("twice");
+        QTest::newRow("heading") << 0 << false;
+        QTest::newRow("filler row") << 5 << false;
+        QTest::newRow("last filler row") << 11 << false;
+        QTest::newRow("heading, double click") << 0 << true;
+        QTest::newRow("filler row, double click") << 5 << true;
+    }
+
+    // The one box shown is the wait message of a locking conflict.
+    static void verifyWaitMessage()
+    {
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        const ui::ShownBox shown = ui::testhook::shown().first();
+        QCOMPARE(shown.text, QStringLiteral("Outro utilizador está a utilizar os mesmo registos.\n\r"
+                                            "Aguarde uns segundos, e tente a operação novamente"));
+        QCOMPARE(shown.title, QStringLiteral("Mensagem do control de utilizadores"));
+        QCOMPARE(shown.icon, QMessageBox::Information);
+    }
 
     QStringList line(int row) const
     {
