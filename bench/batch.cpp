@@ -9,6 +9,7 @@
 //   full      100,000 codes (950,001 to 1,050,000) against a table of 1,000,000 cards (half exist)
 //   contended 1,000,000 codes on an empty table while another process credits a card every 20 ms;
 //             that process reports how long each credit took (its wait for the lock included)
+#include "common.h"
 #include "data/cartoes.h"
 #include "data/connection.h"
 #include "data/lote_cartoes.h"
@@ -24,20 +25,14 @@
 #include <QThread>
 #include <QUrl>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
+// Of an even count of runs, the mean of the two middle ones.
+double median(const std::vector<double> &v) { return bench::median(v, bench::EvenMedian::Mean); }
 
 struct Run {
     double ms = 0;
@@ -66,11 +61,7 @@ Run timedRun(const data::Location &where, qint32 from, qint32 to)
 // One row in the benchmarks' common format (operation, engine, times, peak RSS of this process).
 void row(const char *operation, const char *engine, const std::vector<double> &ms)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    std::printf("%-28s %-18s median %7.3f ms  min %7.3f ms  max %8.3f ms  peak RSS %6.1f MB\n", operation, engine,
-                median(ms), *std::min_element(ms.begin(), ms.end()), *std::max_element(ms.begin(), ms.end()),
-                usage.ru_maxrss / 1024.0);
+    bench::printRow(operation, engine, bench::summary(ms, bench::EvenMedian::Mean), bench::peakRssMb());
 }
 
 void report(const char *operation, const char *engine, const std::vector<Run> &runs)

@@ -65,22 +65,6 @@ qint32 balance(const data::Location &where, const QString &code)
     return c.query(QStringLiteral("SELECT Dorvos FROM cartões WHERE Código = ?")).bind(code).exec().scalar().toInt();
 }
 
-struct Stats {
-    double median, min, max;
-};
-Stats stats(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return {v[v.size() / 2], v.front(), v.back()};
-}
-
-void print(const char *operation, const QByteArray &engine, const Stats &s, double rss)
-{
-    std::printf("%-28s %-18s median %7.3f ms  min %7.3f ms  max %8.3f ms  peak RSS %6.1f MB\n", operation,
-                engine.constData(), s.median, s.min, s.max, rss);
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -171,10 +155,10 @@ int main(int argc, char **argv)
         }
         char op[64];
         std::snprintf(op, sizeof op, "credit, %d processes 1 card", workers);
-        print(op, e, stats(creditMs), rss);
+        bench::printRow(op, e.constData(), bench::summary(creditMs), rss);
         std::snprintf(op, sizeof op, "%d x %d credits, 1 card", workers, times);
-        print(op, e, stats(runMs), rss);
-        const Stats t = stats(throughput);
+        bench::printRow(op, e.constData(), bench::summary(runMs), rss);
+        const bench::Series t = bench::summary(throughput);
         std::printf("# %s: %d processes x %d credits to one card, %d runs: every total exact (+%d per run); "
                     "throughput median %.0f credits/s (min %.0f, max %.0f); %d retries after a lock conflict\n",
                     e.constData(), workers, times, runs, workers * times, t.median, t.min, t.max, retries);

@@ -2,6 +2,7 @@
 // printed to PDF. Prints a row per operation (median, min, max of several runs, peak memory) and, as notes,
 // the processor time and the memory the export added.
 //   bench_export_print [runs] [folder to keep the output in]
+#include "common.h"
 #include "cards/impressao_cartoes.h"
 #include "export/exporta_excel.h"
 #include "platform/printer_device.h"
@@ -41,26 +42,6 @@ std::unique_ptr<ui::Grid> cardGrid(int cards)
     return grid;
 }
 
-// A field of /proc/self/status in kB: VmRSS (now) or VmHWM (peak since the last reset).
-long statusKb(const char *field)
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
-    return -1;
-}
-
-// Starts the peak (VmHWM) again from the current size, so that it measures what follows.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 // Processor time of this process (user + system), in seconds: on a busy machine it shows what the
 // work costs, where the wall-clock time also counts the waits for a core.
 double cpuSeconds()
@@ -70,19 +51,13 @@ double cpuSeconds()
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // One row in the benchmarks' common format; times in seconds, peak in kB.
 void row(const char *operation, const std::vector<double> &seconds, long peakKb)
 {
-    std::printf("%-28s %-18s median %7.3f ms  min %7.3f ms  max %8.3f ms  peak RSS %6.1f MB\n", operation,
-                "none (offscreen)", median(seconds) * 1000, *std::min_element(seconds.begin(), seconds.end()) * 1000,
-                *std::max_element(seconds.begin(), seconds.end()) * 1000, peakKb / 1024.0);
-    std::fflush(stdout);
+    std::vector<double> ms;
+    for (double s : seconds)
+        ms.push_back(s * 1000);
+    bench::printRow(operation, "none (offscreen)", bench::summary(std::move(ms)), peakKb / 1024.0);
 }
 } // namespace
 
@@ -95,8 +70,8 @@ int main(int argc, char **argv)
     QDir().mkpath(out);
 
     const auto big = cardGrid(100000);
-    resetPeak();
-    const long before = statusKb("VmRSS:");
+    bench::resetPeak();
+    const long before = bench::statusKb("VmRSS:");
     std::vector<double> times, cpu;
     for (int r = 0; r < runs; ++r) {
         const QString path = QDir(out).filePath(QStringLiteral("export-%1.xlsx").arg(r));
@@ -107,11 +82,11 @@ int main(int argc, char **argv)
         cpu.push_back(cpuSeconds() - c0);
         times.push_back(t.elapsed() / 1000.0);
     }
-    const long after = statusKb("VmHWM:");
+    const long after = bench::statusKb("VmHWM:");
     row("export 100,000 card lines", times, after);
     std::printf("# export: %d rows x 4 columns, %d runs, processor time median %.3f s; resident %.1f MB with the grid"
                 " before the export, peak %.1f MB during it: the export added %.1f MB\n",
-                big->rows(), runs, median(cpu), before / 1024.0, after / 1024.0, (after - before) / 1024.0);
+                big->rows(), runs, bench::median(cpu), before / 1024.0, after / 1024.0, (after - before) / 1024.0);
 
     const auto lines = cardGrid(10000);
     times.clear();
@@ -129,8 +104,8 @@ int main(int argc, char **argv)
         cpu.push_back(cpuSeconds() - c0);
         pages = int(p.files().size());
     }
-    row("print 10,000 lines to PDF", times, statusKb("VmHWM:"));
+    row("print 10,000 lines to PDF", times, bench::statusKb("VmHWM:"));
     std::printf("# print: %d pages, one PDF file each, %d runs, processor time median %.3f s\n", pages,
-                int(times.size()), median(cpu));
+                int(times.size()), bench::median(cpu));
     return 0;
 }

@@ -8,22 +8,16 @@
 // (default: the current folder), removed at the end. PostgreSQL: a new database on the server of
 // DORVOS_TEST_PG_URL, dropped at the end. Prints one line per series (median, min, max, peak RSS)
 // and the memory the filled grid holds.
+#include "benchdata.h"
 #include "cards/manutcar.h"
-#include "data/connection.h"
 #include "data/manutencao_cartoes.h"
-#include "data/schema.h"
-#include "platform/runtime.h"
 #include "startup/modulo.h"
 #include "ui_common/grid.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QPushButton>
-#include <QUrl>
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -32,13 +26,6 @@
 #include <vector>
 
 namespace {
-
-double peakRssMb()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
 
 double currentRssMb()
 {
@@ -49,33 +36,7 @@ double currentRssMb()
     return fields.size() > 1 ? double(fields[1].toLongLong()) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0) : 0;
 }
 
-// Codes of 13 digits and names of up to 25 characters, as the counter accepts them.
-void generate(const data::Location &where, int cards)
-{
-    data::inTransaction(where, [&](data::Connection &c) {
-        if (c.engine() == data::Engine::SQLite) {
-            c.query(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?) "
-                                   "INSERT INTO cartões (Código, Nome, Dorvos) "
-                                   "SELECT '2' || printf('%012d', i), 'Cliente número ' || i, i % 5000 FROM n"))
-                .bind(cards)
-                .exec();
-        } else {
-            c.query(QStringLiteral("INSERT INTO cartões (Código, Nome, Dorvos) "
-                                   "SELECT '2' || lpad(i::text, 12, '0'), 'Cliente número ' || i, i % 5000 "
-                                   "FROM generate_series(1, ?) AS i"))
-                .bind(cards)
-                .exec();
-        }
-    });
-    data::Connection c(where);
-    c.exec(c.engine() == data::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE cartões"));
-}
-
-struct Series {
-    double median, min, max;
-};
-
-Series time(int runs, const std::function<void()> &work)
+bench::Series time(int runs, const std::function<void()> &work)
 {
     work(); // warm-up: caches, the first connection
     std::vector<double> ms;
@@ -85,15 +46,13 @@ Series time(int runs, const std::function<void()> &work)
         work();
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.front(), ms.back()};
+    return bench::summary(std::move(ms));
 }
 
-void print(const char *operation, const QByteArray &engine, const Series &s)
+// Times of whole listings: one decimal.
+void print(const char *operation, const QByteArray &engine, const bench::Series &s)
 {
-    std::printf("%-28s %-18s median %7.1f ms  min %7.1f ms  max %8.1f ms  peak RSS %6.1f MB\n", operation,
-                engine.constData(), s.median, s.min, s.max, peakRssMb());
-    std::fflush(stdout);
+    bench::printRow(operation, engine.constData(), s, bench::peakRssMb(), 1);
 }
 
 } // namespace
@@ -119,32 +78,19 @@ int main(int argc, char **argv)
             label = args[i + 1];
     }
 
-    data::Location where;
-    QString adminUrl, dbName;
     int status = 0;
     try {
         startup::Geral &g = startup::geral();
-        if (engine == QLatin1String("postgres")) {
-            adminUrl = qEnvironmentVariable("DORVOS_TEST_PG_URL");
-            if (adminUrl.isEmpty()) {
-                std::fprintf(stderr, "DORVOS_TEST_PG_URL is not set (source scripts/pg.sh && pg_start)\n");
-                return 1;
-            }
-            dbName = QStringLiteral("dorvos_bench_listing_%1").arg(QCoreApplication::applicationPid());
-            data::Connection(data::postgresLocation(adminUrl)).exec(QStringLiteral("CREATE DATABASE %1").arg(dbName));
-            QUrl url(adminUrl);
-            url.setPath(QLatin1Char('/') + dbName);
-            where = data::postgresLocation(url.toString(QUrl::FullyEncoded));
+        bench::Database db(engine, folder, QStringLiteral("listing"));
+        const data::Location &where = db.where();
+        if (where.engine == data::Engine::PostgreSQL)
             g.settings.baseUrl = where.url;
-        } else {
-            where = data::sqliteLocation(QDir(folder).filePath(QStringLiteral("bench-listing.mdb")));
-            QFile::remove(where.path);
+        else
             g.CaminhoBase = where.path.left(where.path.size() - 3) + QStringLiteral("dat");
-        }
-        data::initDatabase(where);
         QElapsedTimer timer;
         timer.start();
-        generate(where, cards);
+        // Codes of 13 digits and names of up to 25 characters, as the counter accepts them.
+        db.fillCards(cards, QStringLiteral("Cliente número "));
         const QByteArray e = (label.isEmpty() ? engine : label).toUtf8();
         std::printf("# %s: %d cards generated in %.1f s\n", e.constData(), cards, double(timer.elapsed()) / 1000.0);
 
@@ -173,7 +119,7 @@ int main(int argc, char **argv)
         std::printf("# grid: %d rows, Total_mov %s, Tdorvos %s; RSS %.1f MB before the screen, %.1f MB with "
                     "the grid filled (+%.1f MB), peak %.1f MB\n",
                     grid->rows(), qPrintable(screen->findChild<QWidget *>(QStringLiteral("Total_mov"))->property("text").toString()),
-                    qPrintable(screen->totalDorvos()), before, withGrid, withGrid - before, peakRssMb());
+                    qPrintable(screen->totalDorvos()), before, withGrid, withGrid - before, bench::peakRssMb());
         std::fflush(stdout);
         delete screen;
     } catch (const rt::RuntimeError &err) {
@@ -181,14 +127,5 @@ int main(int argc, char **argv)
         status = 1;
     }
 
-    data::LibertaBloqueios();
-    if (!dbName.isEmpty()) {
-        try {
-            data::Connection(data::postgresLocation(adminUrl)).exec(QStringLiteral("DROP DATABASE %1").arg(dbName));
-        } catch (const rt::RuntimeError &) {
-        }
-    } else if (!where.path.isEmpty()) {
-        QFile::remove(where.path);
-    }
     return status;
 }

@@ -7,6 +7,8 @@
 // Needs a display (bench/run starts Xvfb). Each program prints its ready time through the probe
 // of startup/readyprobe.h (DORVOS_READY_PROBE) and ends; the clock is the same steady clock here.
 // Prints one line per program: operation, engine, median, min, max, peak RSS.
+#include "common.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -52,21 +54,21 @@ Sample once(const QString &program, const QStringList &args, const QString &fold
     return {double(readyNs - std::chrono::nanoseconds(start).count()) / 1e6, words[2].toDouble() / 1024.0};
 }
 
-void print(const char *operation, const QByteArray &engine, std::vector<Sample> s)
+std::vector<double> times(const std::vector<Sample> &s)
 {
-    std::sort(s.begin(), s.end(), [](const Sample &a, const Sample &b) { return a.ms < b.ms; });
+    std::vector<double> ms;
+    for (const Sample &x : s)
+        ms.push_back(x.ms);
+    return ms;
+}
+
+// The times' row; the memory is the largest of the runs.
+void print(const char *operation, const QByteArray &engine, const std::vector<Sample> &s)
+{
     double rss = 0;
     for (const Sample &x : s)
         rss = std::max(rss, x.rssMb);
-    std::printf("%-28s %-18s median %7.3f ms  min %7.3f ms  max %8.3f ms  peak RSS %6.1f MB\n", operation,
-                engine.constData(), s[s.size() / 2].ms, s.front().ms, s.back().ms, rss);
-    std::fflush(stdout);
-}
-
-double median(std::vector<Sample> s)
-{
-    std::sort(s.begin(), s.end(), [](const Sample &a, const Sample &b) { return a.ms < b.ms; });
-    return s[s.size() / 2].ms;
+    bench::printRow(operation, engine.constData(), bench::summary(times(s)), rss);
 }
 
 } // namespace
@@ -116,7 +118,7 @@ int main(int argc, char **argv)
     const QByteArray e = label.toLatin1();
     print("start-up, minimal line edit", e, m);
     print("start-up, counter ready", e, d);
-    const double ratio = median(d) / median(m);
+    const double ratio = bench::median(times(d)) / bench::median(times(m));
     std::printf("# start-up: %d runs each, alternated; the counter takes %.2f times the minimal program (target: at "
                 "most 2): %s\n",
                 runs, ratio, ratio <= 2.0 ? "met" : "NOT met");

@@ -1,0 +1,73 @@
+#pragma once
+// What every benchmark shares: the summary of a series of timings, the memory readers, and the one
+// row format they all print (bench/run parses it into the table: keep it as it is).
+#include <QByteArray>
+#include <QFile>
+#include <QList>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <vector>
+
+namespace bench {
+
+struct Series {
+    double median, min, max;
+};
+
+// Of an even count of values the median is the upper of the two middle ones, or with Mean their mean.
+enum class EvenMedian { Upper, Mean };
+
+inline Series summary(std::vector<double> v, EvenMedian even = EvenMedian::Upper)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    const double median = even == EvenMedian::Mean && n % 2 == 0 ? (v[n / 2 - 1] + v[n / 2]) / 2 : v[n / 2];
+    return {median, v.front(), v.back()};
+}
+
+inline double median(std::vector<double> v, EvenMedian even = EvenMedian::Upper)
+{
+    return summary(std::move(v), even).median;
+}
+
+// Peak resident memory of this process since it started.
+inline double peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+// A field of /proc/self/status in kB: VmRSS (now) or VmHWM (peak since the last resetPeak).
+inline long statusKb(const char *field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// Starts the peak (VmHWM) again from the current size, so that it measures what follows.
+inline void resetPeak()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// One row: operation (at most 28 characters), engine, the times in ms with `decimals` places, peak memory.
+inline void printRow(const char *operation, const char *engine, const Series &s, double peakMb, int decimals = 3)
+{
+    std::printf("%-28s %-18s median %7.*f ms  min %7.*f ms  max %8.*f ms  peak RSS %6.1f MB\n", operation, engine,
+                decimals, s.median, decimals, s.min, decimals, s.max, peakMb);
+    std::fflush(stdout);
+}
+
+} // namespace bench
