@@ -2,6 +2,7 @@
 // that way, so it takes no options.
 #include "counter/dorvos_form.h"
 #include "startup/entry.h"
+#include "ui_common/form.h"
 #include "startup/readyprobe.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Dorvos"));
+    ui::useScreenFont();
     QStringList words;
     for (int i = 1; i < argc; ++i)
         words << QString::fromLocal8Bit(argv[i]);

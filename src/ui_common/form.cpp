@@ -19,6 +19,14 @@ void centreOnScreen(QWidget *window)
     window->move(avail.x() + (avail.width() - frame.width()) / 2, avail.y() + (avail.height() - frame.height()) / 2);
 }
 
+void useScreenFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Liberation Sans"), QStringLiteral("Arial")});
+    font.setPointSize(8);
+    QApplication::setFont(font);
+}
+
 FormKeys::FormKeys(QWidget *window) : QObject(window), window_(window)
 {
     qApp->installEventFilter(this);

@@ -21,6 +21,10 @@ inline QRect twipsRect(int left, int top, int width, int height)
 
 void centreOnScreen(QWidget *window);
 
+// The screens were drawn in twips for an 8-point sans serif; a wider desktop font would cut
+// their captions, so the program asks for that size (the tests keep Qt's default font).
+void useScreenFont();
+
 // Default and cancel buttons of one window.
 class FormKeys : public QObject {
 public:
