@@ -11,6 +11,7 @@
 //             that process reports how long each credit took (its wait for the lock included)
 #include "common.h"
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 #include "data/connection.h"
 #include "data/lote_cartoes.h"
 #include "data/schema.h"
@@ -109,7 +110,7 @@ int contender(const QString &path, const QString &stopFile)
         QElapsedTimer t;
         t.start();
         try {
-            data::creditarCartao(where, QStringLiteral("1"), 1, QString());
+            data::creditarCartao(where, QStringLiteral("1"), 1, QString(), data::novaOperacao());
         } catch (const rt::RuntimeError &) {
             ++failures;
         }

@@ -10,6 +10,7 @@
 // whole run's time, as operation, engine, median, min, max, peak RSS (the largest worker's).
 #include "benchdata.h"
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
@@ -39,7 +40,7 @@ int worker(const QStringList &args)
         timer.start();
         for (;;) {
             try {
-                if (!data::creditarCartao(where, args[4], 1, QString()).encontrado)
+                if (!data::creditarCartao(where, args[4], 1, QString(), data::novaOperacao()).encontrado)
                     return 3;
                 break;
             } catch (const rt::RuntimeError &e) {

@@ -9,6 +9,7 @@
 // Prints one line per series: operation, engine, median, min, max, peak RSS.
 #include "benchdata.h"
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -25,7 +26,7 @@ bench::Series credit(const data::Location &where, int cards, int credits, bool f
 {
     QRandomGenerator random(20240611);
     for (int i = 0; i < 20; ++i) // warm-up: caches, the first connection
-        *credited += data::creditarCartao(where, cardCode(int(random.bounded(cards)) + 1), 1, QString()).encontrado;
+        *credited += data::creditarCartao(where, cardCode(int(random.bounded(cards)) + 1), 1, QString(), data::novaOperacao()).encontrado;
     std::vector<double> ms;
     ms.reserve(size_t(credits));
     QElapsedTimer timer;
@@ -34,7 +35,7 @@ bench::Series credit(const data::Location &where, int cards, int credits, bool f
         if (fresh)
             data::LibertaBloqueios();
         timer.start();
-        const data::Credito r = data::creditarCartao(where, c, 1, QStringLiteral("Cliente"));
+        const data::Credito r = data::creditarCartao(where, c, 1, QStringLiteral("Cliente"), data::novaOperacao());
         ms.push_back(double(timer.nsecsElapsed()) / 1e6);
         if (!r.encontrado)
             rt::raise(5, QStringLiteral("card %1 not found").arg(c));

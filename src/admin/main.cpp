@@ -3,7 +3,9 @@
 #include "data/cartoes.h"
 #include "data/connection.h"
 #include "data/database.h"
+#include "data/movimentos.h"
 #include "data/schema.h"
+#include "export/exporta_excel.h"
 #include "platform/runtime.h"
 #include "startup/modulo.h"
 
@@ -11,6 +13,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
 
 #include <csignal>
 #include <cstdio>
@@ -31,7 +37,7 @@ const char *const kHelp =
     "actual ([base] url em dorvos.ini = PostgreSQL; senão o ficheiro SQLite de dorvos.txt).\n"
     "\n"
     "Comandos:\n"
-    "  init             Cria as tabelas cartões e prémios. Em SQLite cria o ficheiro se não\n"
+    "  init             Cria as tabelas (cartões, prémios, movimentos, definições). Em SQLite cria o ficheiro se não\n"
     "                   existir (ou estiver vazio) e aceita uma base SQLite sem tabelas; recusa\n"
     "                   um ficheiro que já tenha tabelas ou que não seja SQLite, sem lhe tocar.\n"
     "                   Em PostgreSQL cria as tabelas que faltem (a base tem de existir).\n"
@@ -39,6 +45,16 @@ const char *const kHelp =
     "                   sem cartões nem prémios: nunca apaga nem mistura dados.\n"
     "  check            Abre a base de dados e mostra onde está e quantos cartões, prémios e\n"
     "                   dorvos tem.\n"
+    "  upgrade          Actualiza uma base de dados de uma versão anterior para a actual, numa só\n"
+    "                   transacção: acrescenta o registo de movimentos e escreve o saldo de\n"
+    "                   abertura de cada cartão. Numa base já actual não altera nada.\n"
+    "  verify           Confere cada cartão (saldo = soma dos seus movimentos) e cada prémio\n"
+    "                   (saídas = saídas de abertura + resgates). Mostra cada diferença e termina\n"
+    "                   com 1 se houver alguma.\n"
+    "  history CÓDIGO [--from DATA] [--to DATA] [--xlsx FICHEIRO]\n"
+    "                   Mostra os movimentos do cartão, do mais antigo ao mais recente (datas\n"
+    "                   AAAA-MM-DD ou DD-MM-AAAA, em UTC, ambas incluídas); com --xlsx escreve-os\n"
+    "                   também num livro de Excel.\n"
     "  set-password     Define a palavra-chave do supervisor.\n"
     "  set-access-code  Define o código de acesso da criação de cartões.\n"
     "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
@@ -123,6 +139,7 @@ int demo()
 {
     const data::Location where = location();
     data::inTransaction(where, [&](data::Connection &c) {
+        data::exigirVersaoAtual(c);
         const qint64 cards = c.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toLongLong();
         const qint64 prizes = c.query(QStringLiteral("SELECT count(*) FROM prémios")).exec().scalar().toLongLong();
         if (cards > 0 || prizes > 0)
@@ -146,6 +163,7 @@ int demo()
                 .bind(prize.saidas)
                 .exec();
         }
+        data::registarAberturas(c);
     });
     out(QStringLiteral("Demonstração carregada: %1 cartões e %2 prémios em %3")
             .arg(std::size(kCards))
@@ -162,6 +180,139 @@ int check()
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));
     out(QStringLiteral("Prémios: %1").arg(n.premios));
     out(QStringLiteral("Dorvos nos cartões: %1").arg(n.dorvos));
+    return Ok;
+}
+
+int upgrade()
+{
+    const data::Location where = location();
+    const data::Atualizacao a = data::atualizarBase(where);
+    if (a.de == a.para)
+        out(QStringLiteral("A base de dados já está na versão %1, nada foi alterado: %2").arg(a.para).arg(where.describe()));
+    else
+        out(QStringLiteral("Base de dados actualizada da versão %1 para a %2: %3 saldos de abertura registados em %4")
+                .arg(a.de)
+                .arg(a.para)
+                .arg(a.aberturas)
+                .arg(where.describe()));
+    return Ok;
+}
+
+int verify()
+{
+    const data::Location where = location();
+    const data::Verificacao v = data::verificar(where);
+    for (const data::DivergenciaCartao &d : v.cartoesErrados)
+        out(QStringLiteral("Cartão %1 (ID %2): saldo %3, soma dos movimentos %4")
+                .arg(d.codigo)
+                .arg(d.id)
+                .arg(d.saldo ? QString::number(*d.saldo) : QStringLiteral("nulo"))
+                .arg(d.soma));
+    for (const data::DivergenciaPremio &d : v.premiosErrados)
+        out(QStringLiteral("Prémio %1 (Id %2): saídas %3, abertura mais resgates %4")
+                .arg(d.descricao)
+                .arg(d.id)
+                .arg(d.saidas ? QString::number(*d.saidas) : QStringLiteral("nulo"))
+                .arg(d.soma));
+    const QString summary = QStringLiteral("%1 cartões, %2 prémios, %3 movimentos, %4 dorvos")
+                                .arg(v.cartoes)
+                                .arg(v.premios)
+                                .arg(v.movimentos)
+                                .arg(v.dorvos);
+    if (v.certo()) {
+        out(QStringLiteral("Certo: %1.").arg(summary));
+        return Ok;
+    }
+    out(QStringLiteral("Com diferenças (%1 cartões, %2 prémios): %3.")
+            .arg(v.cartoesErrados.size())
+            .arg(v.premiosErrados.size())
+            .arg(summary));
+    return Failed;
+}
+
+std::optional<QDate> parseDate(const QString &option, const QString &text)
+{
+    for (const char *format : {"yyyy-MM-dd", "dd-MM-yyyy", "dd/MM/yyyy"}) {
+        const QDate d = QDate::fromString(text, QString::fromLatin1(format));
+        if (d.isValid())
+            return d;
+    }
+    rt::raise(rt::InvalidCall,
+              QStringLiteral("Data inválida em %1: %2 (escreva AAAA-MM-DD ou DD-MM-AAAA).").arg(option, text));
+}
+
+class TextTable : public ui::GridCells {
+public:
+    std::vector<QStringList> lines;
+    int rows() const override { return int(lines.size()); }
+    int cols() const override { return lines.empty() ? 0 : int(lines.front().size()); }
+    QString text(int row, int col) const override { return lines.at(std::size_t(row)).value(col); }
+};
+
+// Returns Usage for a call that is not a history command at all.
+int history(const QStringList &args)
+{
+    QString code, xlsx;
+    std::optional<QDate> from, to;
+    bool haveCode = false;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--xlsx")) {
+            if (i + 1 >= args.size()) {
+                err(QStringLiteral("falta o valor de %1 (veja dorvos-admin --help)").arg(a));
+                return Usage;
+            }
+            const QString value = args[++i];
+            if (a == QLatin1String("--from"))
+                from = parseDate(a, value);
+            else if (a == QLatin1String("--to"))
+                to = parseDate(a, value);
+            else
+                xlsx = value;
+        } else if (!haveCode && !a.startsWith(QLatin1String("--"))) {
+            code = a;
+            haveCode = true;
+        } else {
+            err(QStringLiteral("argumento inesperado: %1 (veja dorvos-admin --help)").arg(a));
+            return Usage;
+        }
+    }
+    if (!haveCode) {
+        err(QStringLiteral("falta o código do cartão: dorvos-admin history CÓDIGO"));
+        return Usage;
+    }
+    if (from && to && *from > *to)
+        rt::raise(rt::InvalidCall, QStringLiteral("A data de --from (%1) é posterior à de --to (%2).")
+                                       .arg(from->toString(Qt::ISODate), to->toString(Qt::ISODate)));
+
+    const data::Location where = location();
+    const data::Historico h = data::historicoDoCodigo(where, code, from, to);
+    if (!h.encontrado)
+        rt::raise(data::NoCurrentRecord, QStringLiteral("Não há nenhum cartão com o código %1.").arg(code));
+
+    TextTable table;
+    table.lines.push_back(data::cabecalhoHistorico());
+    for (const data::Movimento &m : h.movimentos)
+        table.lines.push_back(data::linhaHistorico(m));
+
+    // Columns padded to their widest text; the difference and balance right-aligned.
+    std::vector<qsizetype> width(std::size_t(table.cols()), 0);
+    for (const QStringList &line : table.lines)
+        for (qsizetype c = 0; c < line.size(); ++c)
+            width[std::size_t(c)] = std::max(width[std::size_t(c)], line[c].size());
+    for (const QStringList &line : table.lines) {
+        QStringList cells;
+        for (qsizetype c = 0; c < line.size(); ++c) {
+            const int w = int(width[std::size_t(c)]);
+            cells << (c == 2 || c == 3 ? line[c].rightJustified(w) : line[c].leftJustified(w));
+        }
+        out(cells.join(QStringLiteral("  ")).trimmed());
+    }
+    out(QStringLiteral("%1 movimentos do cartão %2.").arg(h.movimentos.size()).arg(code));
+    if (!xlsx.isEmpty()) {
+        exportacao::escreveLivro(table, xlsx);
+        out(QStringLiteral("Livro escrito: %1").arg(QDir::toNativeSeparators(xlsx)));
+    }
     return Ok;
 }
 
@@ -263,6 +414,15 @@ int main(int argc, char **argv)
         std::cout << kHelp;
         return Ok;
     }
+    if (!args.isEmpty() && args[0] == QLatin1String("history")) {
+        try {
+            return history(args.mid(1));
+        } catch (const rt::RuntimeError &e) {
+            err(QStringLiteral("%1 (erro %2)").arg(e.description().isEmpty() ? QStringLiteral("falhou") : e.description())
+                    .arg(e.number()));
+            return Failed;
+        }
+    }
     if (args.size() != 1) {
         std::cerr << kHelp;
         return Usage;
@@ -275,6 +435,10 @@ int main(int argc, char **argv)
             return demo();
         if (command == QLatin1String("check"))
             return check();
+        if (command == QLatin1String("upgrade"))
+            return upgrade();
+        if (command == QLatin1String("verify"))
+            return verify();
         if (command == QLatin1String("set-password"))
             return setSecret(QStringLiteral("acesso/palavra_chave"), QStringLiteral("a palavra-chave"),
                              QStringLiteral("Palavra-chave do supervisor alterada"));

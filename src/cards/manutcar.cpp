@@ -2,6 +2,7 @@
 
 #include "cards/impressao_cartoes.h"
 #include "data/manutencao_cartoes.h"
+#include "data/movimentos.h"
 #include "export/exporta_excel.h"
 #include "platform/runtime.h"
 #include "startup/modulo.h"
@@ -248,7 +249,7 @@ void Manutcar::GravaLinha()
         linha.nome = Listagem->text(Linha, 1);
         Listagem->setCol(2);
         linha.dorvos = rt::CLng(Listagem->text());
-        const qint64 id = data::gravarLinhaCartao(data::currentLocation(), linha);
+        const qint64 id = data::gravarLinhaCartao(data::currentLocation(), linha, data::novaOperacao());
         lidos_.insert(id, linha.dorvos);
         // A new card's id goes back into its line, so altering the line again updates the same card.
         if (linha.id != id)
@@ -292,7 +293,7 @@ void Manutcar::Listagem_DblClick()
             const qint64 id = idText.toLongLong(&ok);
             if (!ok)
                 rt::raise(rt::TypeMismatch);
-            data::eliminarCartao(data::currentLocation(), id);
+            data::eliminarCartao(data::currentLocation(), id, data::novaOperacao());
             lidos_.remove(id);
         }
         Listagem->removeItem(row);

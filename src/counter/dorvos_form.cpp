@@ -1,6 +1,7 @@
 #include "counter/dorvos_form.h"
 
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 #include "data/premios.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
@@ -221,7 +222,7 @@ void DorvosForm::Bot_grava_Click()
         const qint32 dorvos = rt::CLng(Dorvos->text());
         for (;;) {
             try {
-                credito = data::creditarCartao(where, CodCartao->text(), dorvos, Nome->text());
+                credito = data::creditarCartao(where, CodCartao->text(), dorvos, Nome->text(), data::novaOperacao());
                 break;
             } catch (const rt::RuntimeError &e) {
                 if (!data::isLockConflict(e.number(), true))
@@ -330,7 +331,7 @@ void DorvosForm::Descontar_Click()
     data::Desconto desconto;
     try {
         const qint32 custo = rt::CLng(Desconto->text());
-        desconto = data::descontarPremio(data::currentLocation(), CodCartao2->text(), custo, CPremios2->currentText());
+        desconto = data::descontarPremio(data::currentLocation(), CodCartao2->text(), custo, CPremios2->currentText(), data::novaOperacao());
     } catch (const rt::RuntimeError &e) {
         // One transaction: nothing was written, and the redemption can be tried again.
         ui::msgBox(this, withDetail(kRedeemError + QString::number(e.number()), e));

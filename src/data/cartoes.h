@@ -7,6 +7,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 namespace data {
 
 // The statement that finds the first card (lowest ID) with a code, one bound value; it runs on
@@ -36,9 +38,14 @@ struct Credito {
     QString nome;      // the stored name when it was not blank, else the typed one (now stored)
 };
 
-// Credits a sale to the first card whose Código equals codigo. The typed name is stored only
-// when the stored one is blank. A result outside 32 bits raises 6 and writes nothing.
+// Credits a sale to the first card whose Código equals codigo, with its movement, once for the
+// operation id: a retry with the same id (or a commit whose reply was lost) answers from the
+// ledger and changes nothing more. The typed name is stored only when the stored one is blank.
+// A result outside 32 bits raises 6 and writes nothing.
 Credito creditarCartao(const Location &where, const QString &codigo, qint32 dorvos,
-                       const QString &nomeDigitado);
+                       const QString &nomeDigitado, const QString &operacao);
+
+// The stored name of the card with the id (null when none, or no id).
+QVariant nomeDoCartao(const Location &where, const std::optional<qint64> &id);
 
 } // namespace data

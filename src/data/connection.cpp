@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QUrl>
@@ -78,6 +80,35 @@ QString quoteConnValue(QString value)
     rt::raise(PathUnreachable, QStringLiteral("A base de dados %1 %2.").arg(where.describe(), why));
 }
 
+// PostgreSQL: the values written into the statement as literals, quoted by the driver as it
+// quotes them for EXECUTE. A prepared statement costs PREPARE, EXECUTE and DEALLOCATE, three
+// round trips where this is one. '?' inside quotes or identifiers is left alone.
+QString withLiterals(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QString out;
+    out.reserve(sql.size() + values.size() * 8);
+    qsizetype next = 0;
+    QChar quote;
+    for (const QChar ch : sql) {
+        if (!quote.isNull()) {
+            if (ch == quote)
+                quote = QChar();
+            out += ch;
+        } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+            quote = ch;
+            out += ch;
+        } else if (ch == QLatin1Char('?') && next < values.size()) {
+            const QVariant &v = values.at(next++);
+            QSqlField field(QString(), v.metaType());
+            field.setValue(v);
+            out += db.driver()->formatValue(field);
+        } else {
+            out += ch;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 int lockTimeoutMs() { return g_lockTimeoutMs.load(); }
@@ -113,6 +144,8 @@ bool Query::attempt()
     query_.setForwardOnly(connection_->engine() == Engine::SQLite);
     if (values_.isEmpty())
         return query_.exec(sql_);
+    if (connection_->engine() == Engine::PostgreSQL)
+        return query_.exec(withLiterals(connection_->db_, sql_, values_));
     if (!query_.prepare(sql_))
         return false;
     for (const QVariant &v : std::as_const(values_))
@@ -363,6 +396,13 @@ void Connection::begin()
 {
     exec(where_.engine == Engine::SQLite ? QStringLiteral("BEGIN IMMEDIATE")
                                          : QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    inTransaction_ = true;
+}
+
+void Connection::beginRead()
+{
+    exec(where_.engine == Engine::SQLite ? QStringLiteral("BEGIN")
+                                         : QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY"));
     inTransaction_ = true;
 }
 

@@ -89,6 +89,8 @@ public:
     const Location &location() const { return where_; }
 
     void begin();  // SQLite: BEGIN IMMEDIATE; PostgreSQL: BEGIN, read committed
+    // A read-only snapshot: SQLite BEGIN (no write lock); PostgreSQL repeatable read, read only.
+    void beginRead();
     void commit();
     void rollback();
     bool inTransaction() const { return inTransaction_; }

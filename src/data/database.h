@@ -29,7 +29,8 @@ enum DbErrorNumber : int {
     ChangedByOtherUser = 3197,
     NotADatabase = 3343,       // the file at the path is not a dorvos database; description names it
     TableExists = 3010,        // init refused: the database already holds tables
-    EngineFailure = 3146,      // any other engine error; the description carries the engine's text
+    EngineFailure = 3146,
+    WrongSchemaVersion = 3000, // older (the description names dorvos-admin upgrade) or newer than the program      // any other engine error; the description carries the engine's text
 };
 
 bool isUnreachable(int number);

@@ -1,6 +1,8 @@
 #include "data/lote_cartoes.h"
 
 #include "data/connection.h"
+#include "data/movimentos.h"
+#include "data/schema.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -57,10 +59,22 @@ Lote criarCartoes(const Location &where, qint32 primeiro, qint32 ultimo, const s
             c.exec(QString::fromUtf8(kPostgresLock));
         QElapsedTimer held; // from the moment the lock is ours
         held.start();
+        if (n == primeiro)
+            exigirVersaoAtual(c);
         auto q = c.query(insert);
         q.bind(n).bind(ate).exec();
-        lote.criados += std::max(0, q.numRowsAffected());
+        const int made = std::max(0, q.numRowsAffected());
+        lote.criados += made;
         q.finish();
+        if (made > 0) {
+            // One movement per chunk: the cards start at 0, so no balance needs one of its own.
+            NovoMovimento m;
+            m.operacao = novaOperacao();
+            m.quem = kQuemSupervisor;
+            m.tipo = QString::fromLatin1(tipo::Criado);
+            m.nota = QStringLiteral("Lote %1 a %2: %3 cartões criados com 0 dorvos").arg(n).arg(ate).arg(made);
+            registarMovimento(c, m);
+        }
         const qint64 workNs = std::max<qint64>(held.nsecsElapsed(), 1);
         c.commit();
         lote.maiorBloqueioNs = std::max(lote.maiorBloqueioNs, held.nsecsElapsed());

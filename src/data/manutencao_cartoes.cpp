@@ -1,6 +1,9 @@
 #include "data/manutencao_cartoes.h"
 
+#include "data/cartoes.h"
 #include "data/connection.h"
+#include "data/movimentos.h"
+#include "data/schema.h"
 #include "platform/runtime.h"
 
 #include <QMetaType>
@@ -51,47 +54,78 @@ std::vector<CartaoListado> listarCartoes(const Location &where, const QString &d
     return cards;
 }
 
-qint64 gravarLinhaCartao(const Location &where, const LinhaCartao &linha)
+qint64 gravarLinhaCartao(const Location &where, const LinhaCartao &linha, const QString &operacao)
 {
-    return inTransaction(where, [&](Connection &c) -> qint64 {
-        if (linha.id) {
-            Query update = c.query(QStringLiteral(
-                "UPDATE cartões SET Código = ?, Nome = ?, Dorvos = ? WHERE ID = ?"
-                " AND (Dorvos = ? OR (Dorvos IS NULL AND CAST(? AS INTEGER) IS NULL))"));
-            update.bind(linha.codigo).bind(linha.nome).bind(linha.dorvos).bind(*linha.id);
-            update.bind(nullableInt(linha.dorvosLido)).bind(nullableInt(linha.dorvosLido)).exec();
-            const int changed = update.numRowsAffected();
-            update.finish();
-            if (changed > 0)
-                return *linha.id;
-            // Not updated: either the card changed since it was read, or it is gone.
-            const bool exists = c.query(QStringLiteral("SELECT ID FROM cartões WHERE ID = ?"))
-                                    .bind(*linha.id)
-                                    .exec()
-                                    .first()
-                                    .has_value();
-            if (exists)
-                rt::raise(RecordLocked, QStringLiteral("O cartão foi alterado noutro posto depois de listado."));
-        }
-        return c.query(QStringLiteral("INSERT INTO cartões (Código, Nome, Dorvos) VALUES (?, ?, ?) RETURNING ID"))
-            .bind(linha.codigo)
-            .bind(linha.nome)
-            .bind(linha.dorvos)
-            .exec()
-            .scalar()
-            .toLongLong();
-    });
+    const auto apply = [&] {
+        return inTransaction(where, [&](Connection &c) -> qint64 {
+            exigirVersaoAtual(c);
+            NovoMovimento m;
+            m.operacao = operacao;
+            m.quem = kQuemSupervisor;
+            m.codigo = linha.codigo;
+            m.depois = linha.dorvos;
+            if (linha.id) {
+                Query update = c.query(QStringLiteral(
+                    "UPDATE cartões SET Código = ?, Nome = ?, Dorvos = ? WHERE ID = ?"
+                    " AND (Dorvos = ? OR (Dorvos IS NULL AND CAST(? AS INTEGER) IS NULL))"));
+                update.bind(linha.codigo).bind(linha.nome).bind(linha.dorvos).bind(*linha.id);
+                update.bind(nullableInt(linha.dorvosLido)).bind(nullableInt(linha.dorvosLido)).exec();
+                const int changed = update.numRowsAffected();
+                update.finish();
+                if (changed > 0) {
+                    // The update matched the balance as read, so that is the balance before.
+                    m.tipo = QString::fromLatin1(tipo::Alterado);
+                    m.cartao = *linha.id;
+                    m.antes = nullableInt(linha.dorvosLido);
+                    m.diferenca = qint64(linha.dorvos) - linha.dorvosLido.value_or(0);
+                    registarMovimento(c, m);
+                    return *linha.id;
+                }
+                // Not updated: either the card changed since it was read, or it is gone.
+                if (cartaoExiste(c, *linha.id))
+                    rt::raise(RecordLocked, QStringLiteral("O cartão foi alterado noutro posto depois de listado."));
+            }
+            const qint64 id = c.query(QStringLiteral("INSERT INTO cartões (Código, Nome, Dorvos) VALUES (?, ?, ?) RETURNING ID"))
+                                  .bind(linha.codigo)
+                                  .bind(linha.nome)
+                                  .bind(linha.dorvos)
+                                  .exec()
+                                  .scalar()
+                                  .toLongLong();
+            m.tipo = QString::fromLatin1(tipo::Criado);
+            m.cartao = id;
+            m.diferenca = linha.dorvos;
+            registarMovimento(c, m);
+            return id;
+        });
+    };
+    return umaVez(where, operacao, apply, [](const Movimento &m) { return m.cartao.value_or(0); });
 }
 
-bool eliminarCartao(const Location &where, qint64 id)
+bool eliminarCartao(const Location &where, qint64 id, const QString &operacao)
 {
-    return inTransaction(where, [&](Connection &c) {
-        Query q = c.query(QStringLiteral("DELETE FROM cartões WHERE ID = ?"));
-        q.bind(id).exec();
-        const bool deleted = q.numRowsAffected() > 0;
-        q.finish();
-        return deleted;
-    });
+    const auto apply = [&] {
+        return inTransaction(where, [&](Connection &c) {
+            exigirVersaoAtual(c);
+            const auto row = c.query(QStringLiteral("DELETE FROM cartões WHERE ID = ? RETURNING Código, Dorvos"))
+                                 .bind(id)
+                                 .exec()
+                                 .first();
+            if (!row)
+                return false;
+            NovoMovimento m;
+            m.operacao = operacao;
+            m.quem = kQuemSupervisor;
+            m.tipo = QString::fromLatin1(tipo::Eliminado);
+            m.cartao = id;
+            m.codigo = row->at(0);
+            m.antes = row->at(1);
+            m.diferenca = -row->at(1).toLongLong();
+            registarMovimento(c, m);
+            return true;
+        });
+    };
+    return umaVez(where, operacao, apply, [](const Movimento &) { return true; }, [](bool deleted) { return deleted; });
 }
 
 } // namespace data

@@ -1,6 +1,8 @@
 #include "data/manutencao_premios.h"
 
 #include "data/connection.h"
+#include "data/movimentos.h"
+#include "data/schema.h"
 #include "platform/runtime.h"
 
 #include <QVariant>
@@ -49,21 +51,34 @@ std::vector<PremioListado> listarPremios(const Location &where, int ordem)
     return prizes;
 }
 
-void gravarPremios(const Location &where, const std::vector<LinhaPremio> &linhas)
+void gravarPremios(const Location &where, const std::vector<LinhaPremio> &linhas, const QString &operacao)
 {
     std::vector<qint32> dorvos;
     dorvos.reserve(linhas.size());
     for (const LinhaPremio &linha : linhas)
         dorvos.push_back(rt::CLng(linha.dorvos));
 
-    inTransaction(where, [&](Connection &c) {
-        c.exec(QStringLiteral("DELETE FROM prémios"));
-        for (std::size_t i = 0; i < linhas.size(); ++i) {
-            Query insert = c.query(QStringLiteral("INSERT INTO prémios (descrição, Dorvos) VALUES (?, ?)"));
-            insert.bind(linhas[i].descricao).bind(dorvos[i]).exec();
-            insert.finish();
-        }
-    });
+    // The new prizes start at 0 stock-outs, so only the save itself is recorded: its movement is
+    // what tells a retry that the table was already written.
+    const auto apply = [&] {
+        inTransaction(where, [&](Connection &c) {
+            exigirVersaoAtual(c);
+            c.exec(QStringLiteral("DELETE FROM prémios"));
+            for (std::size_t i = 0; i < linhas.size(); ++i) {
+                Query insert = c.query(QStringLiteral("INSERT INTO prémios (descrição, Dorvos) VALUES (?, ?)"));
+                insert.bind(linhas[i].descricao).bind(dorvos[i]).exec();
+                insert.finish();
+            }
+            NovoMovimento m;
+            m.operacao = operacao;
+            m.quem = kQuemSupervisor;
+            m.tipo = QString::fromLatin1(tipo::Premios);
+            m.nota = QStringLiteral("%1 prémios").arg(linhas.size());
+            registarMovimento(c, m);
+        });
+        return true;
+    };
+    umaVez(where, operacao, apply, [](const Movimento &) { return true; });
 }
 
 } // namespace data

@@ -35,6 +35,7 @@ struct LinhaPremio {
 // start again at 0 under new ids. Every conversion is made before the table is touched (13 for a
 // text that is no number, 6 out of range), and the delete and the inserts are one transaction:
 // a failure part-way leaves the table as it was.
-void gravarPremios(const Location &where, const std::vector<LinhaPremio> &linhas);
+// The save is recorded in the ledger, once for the operation id.
+void gravarPremios(const Location &where, const std::vector<LinhaPremio> &linhas, const QString &operacao);
 
 } // namespace data

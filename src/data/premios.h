@@ -31,7 +31,9 @@ struct Desconto {
 // Debits custo from the first card whose Código equals codigo, only while its stored balance
 // pays it, and counts one more saida of the first prize whose descrição equals descricao.
 // Both rows change in one transaction: on any error neither does. A prize no longer in the
-// catalogue leaves the debit standing, uncounted.
-Desconto descontarPremio(const Location &where, const QString &codigo, qint32 custo, const QString &descricao);
+// catalogue leaves the debit standing, uncounted. The movement is written in the same
+// transaction, once for the operation id: a retry with the same id answers from the ledger.
+Desconto descontarPremio(const Location &where, const QString &codigo, qint32 custo, const QString &descricao,
+                         const QString &operacao);
 
 } // namespace data

@@ -15,8 +15,33 @@ namespace data {
 
 class Connection;
 
-// Creates whichever of the tables and the index on Código is missing.
+// The schema this program writes: 1 is the tables cartões and prémios alone (a database made
+// before the ledger); 2 adds definições (versão) and movimentos.
+inline constexpr int kVersaoEsquema = 2;
+
+// Creates whichever of the tables, indexes and triggers is missing, and records kVersaoEsquema.
 void createSchema(Connection &c);
+
+// The version recorded in definições; 1 when there is none.
+int versaoEsquema(Connection &c);
+// Raises WrongSchemaVersion, naming the command that upgrades an older database, unless the
+// database has kVersaoEsquema. Every writing operation calls it first; a database found current
+// is not asked again by this process.
+void exigirVersaoAtual(Connection &c);
+void esquecerVersoesVerificadas(); // tests that replace a database under the same name
+
+struct Atualizacao {
+    int de = 0;        // the version found
+    int para = 0;      // the version left
+    qint64 aberturas = 0; // opening-balance movements written
+};
+// Brings an older database to kVersaoEsquema in one transaction: adds the ledger and one
+// opening-balance movement per card (and per prize with stock-outs). A current database is left
+// as it is; a newer one raises WrongSchemaVersion.
+Atualizacao atualizarBase(const Location &where);
+
+// Writes the opening movements of every card and of every prize with stock-outs (upgrade, demo).
+qint64 registarAberturas(Connection &c);
 
 enum class InitResult { Created, Completed, AlreadyPresent };
 

@@ -1,6 +1,7 @@
 #include "prizes/criapremios.h"
 
 #include "data/manutencao_premios.h"
+#include "data/movimentos.h"
 #include "export/exporta_excel.h"
 #include "platform/runtime.h"
 #include "prizes/impressao_premios.h"
@@ -205,7 +206,7 @@ void CriaPremios::Bot_grava_Click()
                 break;
             linhas.push_back({descricao, Listagem->text(i, 1)});
         }
-        data::gravarPremios(data::currentLocation(), linhas);
+        data::gravarPremios(data::currentLocation(), linhas, data::novaOperacao());
     } catch (const rt::RuntimeError &e) {
         ui::showSaveError(this, QStringLiteral("Grava Prémios"), QStringLiteral("Bot_grava"), e.number());
         return;

@@ -4,6 +4,7 @@
 
 #include "cards/manutcar.h"
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 #include "ui_common/focus.h"
 
 #include <QRadioButton>
@@ -246,7 +247,7 @@ private slots:
     {
         open();
         // A sale credited at the counter after the listing.
-        data::creditarCartao(db_->location(), QStringLiteral("100002"), 150, QString());
+        data::creditarCartao(db_->location(), QStringLiteral("100002"), 150, QString(), data::novaOperacao());
         clickRow(2);
         type("Nome", QStringLiteral("Rui Sá"));
         press("Bot_Linha");

@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 #include "data/connection.h"
 #include "data/manutencao_cartoes.h"
 #include "platform/runtime.h"
@@ -91,7 +92,7 @@ private slots:
     void newLineAddsARecord()
     {
         db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 5);
-        const qint64 id = data::gravarLinhaCartao(db_->location(), {QStringLiteral("100009"), QStringLiteral("Rui"), 42, {}, {}});
+        const qint64 id = data::gravarLinhaCartao(db_->location(), {QStringLiteral("100009"), QStringLiteral("Rui"), 42, {}, {}}, data::novaOperacao());
         const auto row = db_->card(int(id));
         QVERIFY(row);
         QCOMPARE(row->codigo.toString(), QStringLiteral("100009"));
@@ -122,9 +123,9 @@ private slots:
         if (!read.isNull())
             linha.dorvosLido = read.toInt();
         if (written) {
-            QCOMPARE(data::gravarLinhaCartao(db_->location(), linha), qint64(id));
+            QCOMPARE(data::gravarLinhaCartao(db_->location(), linha, data::novaOperacao()), qint64(id));
         } else {
-            const int number = raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha); });
+            const int number = raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha, data::novaOperacao()); });
             QCOMPARE(number, int(data::RecordLocked));
             QVERIFY(data::isLockConflict(number, false));
         }
@@ -141,17 +142,17 @@ private slots:
     {
         const int id = db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
         const auto listed = data::listarCartoes(db_->location(), QStringLiteral("0"), QStringLiteral("9"), 1);
-        data::creditarCartao(db_->location(), QStringLiteral("100001"), 150, QString());
+        data::creditarCartao(db_->location(), QStringLiteral("100001"), 150, QString(), data::novaOperacao());
         const data::LinhaCartao linha{QStringLiteral("100001"), QStringLiteral("Ana"), 100, id, listed[0].dorvos};
-        QCOMPARE(raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha); }), int(data::RecordLocked));
+        QCOMPARE(raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha, data::novaOperacao()); }), int(data::RecordLocked));
         QCOMPARE(db_->card(id)->dorvos.toInt(), 250);
     }
 
     void lineOfAGoneRecordAddsANewOne()
     {
         const int id = db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 10);
-        QVERIFY(data::eliminarCartao(db_->location(), id));
-        const qint64 now = data::gravarLinhaCartao(db_->location(), {QStringLiteral("100001"), QStringLiteral("Ana"), 10, id, 10});
+        QVERIFY(data::eliminarCartao(db_->location(), id, data::novaOperacao()));
+        const qint64 now = data::gravarLinhaCartao(db_->location(), {QStringLiteral("100001"), QStringLiteral("Ana"), 10, id, 10}, data::novaOperacao());
         QVERIFY(now != id);
         QCOMPARE(db_->cards().size(), 1);
         QCOMPARE(db_->card(int(now))->dorvos.toInt(), 10);
@@ -166,8 +167,8 @@ private slots:
             holder.begin();
             holder.query(QStringLiteral("UPDATE cartões SET Dorvos = Dorvos WHERE ID = ?")).bind(id).exec();
             const data::LinhaCartao linha{QStringLiteral("100001"), QStringLiteral("Rui"), 7, id, 100};
-            QCOMPARE(raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha); }), int(data::RecordLocked));
-            QCOMPARE(raisedNumber([&] { data::eliminarCartao(db_->location(), id); }), int(data::RecordLocked));
+            QCOMPARE(raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha, data::novaOperacao()); }), int(data::RecordLocked));
+            QCOMPARE(raisedNumber([&] { data::eliminarCartao(db_->location(), id, data::novaOperacao()); }), int(data::RecordLocked));
             holder.rollback();
         }
         QCOMPARE(db_->card(id)->nome.toString(), QStringLiteral("Ana"));
@@ -177,8 +178,8 @@ private slots:
     {
         const int a = db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 1);
         const int b = db_->addCard(QStringLiteral("100002"), QStringLiteral("Rui"), 2);
-        QVERIFY(data::eliminarCartao(db_->location(), a));
-        QVERIFY(!data::eliminarCartao(db_->location(), a));
+        QVERIFY(data::eliminarCartao(db_->location(), a, data::novaOperacao()));
+        QVERIFY(!data::eliminarCartao(db_->location(), a, data::novaOperacao()));
         QCOMPARE(db_->cards().size(), 1);
         QCOMPARE(db_->cards().first().id, b);
     }

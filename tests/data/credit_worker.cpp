@@ -2,6 +2,7 @@
 // credit_worker <sqlite|postgres> <path or url> <code> <times>
 // A lock conflict is answered as the counter does: release and try the same credit again.
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 #include "data/database.h"
 #include "platform/runtime.h"
 
@@ -22,7 +23,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < times; ++i) {
         for (;;) {
             try {
-                if (!data::creditarCartao(where, args[3], 1, QString()).encontrado)
+                if (!data::creditarCartao(where, args[3], 1, QString(), data::novaOperacao()).encontrado)
                     return 3;
                 break;
             } catch (const rt::RuntimeError &e) {

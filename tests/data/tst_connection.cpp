@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 #include "data/connection.h"
 #include "platform/runtime.h"
 
@@ -54,14 +55,14 @@ private slots:
             data::Connection holder(db_->location());
             holder.begin();
             holder.query(QStringLiteral("UPDATE cartões SET Dorvos = Dorvos WHERE ID = ?")).bind(id).exec();
-            const int number = raisedNumber([&] { data::creditarCartao(db_->location(), QStringLiteral("100001"), 50, QString()); });
+            const int number = raisedNumber([&] { data::creditarCartao(db_->location(), QStringLiteral("100001"), 50, QString(), data::novaOperacao()); });
             QCOMPARE(number, 3218);
             QVERIFY(data::isLockConflict(number, true) && data::isLockConflict(number, false));
             holder.rollback();
         }
         QCOMPARE(db_->card(id)->dorvos.toInt(), 100);
         // Once the other workstation is done, the same credit goes through.
-        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 50, QString()).dorvos, 150);
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 50, QString(), data::novaOperacao()).dorvos, 150);
     }
 
     void failedOperationRollsBack()
@@ -158,7 +159,7 @@ private slots:
         data::LibertaBloqueios();
         QVERIFY(otherBackends(watcher).isEmpty());
 
-        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString()).dorvos, 101);
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()).dorvos, 101);
         const QList<int> idle = otherBackends(watcher);
         QCOMPARE(idle.size(), 1); // kept between operations
 
@@ -166,7 +167,7 @@ private slots:
         QVERIFY(watcher.query(QStringLiteral("SELECT pg_terminate_backend(?)")).bind(idle.first()).exec().scalar().toBool());
         QTRY_VERIFY(otherBackends(watcher).isEmpty());
 
-        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString()).dorvos, 102);
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()).dorvos, 102);
         const QList<int> replaced = otherBackends(watcher);
         QCOMPARE(replaced.size(), 1);
         QVERIFY(replaced.first() != idle.first());

@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include "data/cartoes.h"
+#include "data/movimentos.h"
 #include "data/connection.h"
 #include "platform/runtime.h"
 
@@ -59,7 +60,7 @@ private slots:
         const int id = db_->addCard(QStringLiteral("100002"), storedName, storedDorvos);
         db_->addCard(QStringLiteral("100003"), kNull, 0);
 
-        const data::Credito c = data::creditarCartao(db_->location(), QStringLiteral("100002"), sale, typedName);
+        const data::Credito c = data::creditarCartao(db_->location(), QStringLiteral("100002"), sale, typedName, data::novaOperacao());
         QVERIFY(c.encontrado);
         QCOMPARE(c.dorvos, dorvos);
         QCOMPARE(c.nome, name);
@@ -92,7 +93,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(bool, found);
         const int id = db_->addCard(stored, QStringLiteral("Ana"), 10);
-        const data::Credito c = data::creditarCartao(db_->location(), typed, 5, QStringLiteral("X"));
+        const data::Credito c = data::creditarCartao(db_->location(), typed, 5, QStringLiteral("X"), data::novaOperacao());
         QCOMPARE(c.encontrado, found);
         QCOMPARE(db_->card(id)->dorvos.toInt(), found ? 15 : 10);
         QCOMPARE(db_->cards().size(), 1);
@@ -103,7 +104,7 @@ private slots:
         db_->addCard(QStringLiteral("100001"), kNull, 0);
         db_->addCard(QStringLiteral("100002"), QStringLiteral("Ana"), 30);
         const auto before = db_->cards();
-        const data::Credito c = data::creditarCartao(db_->location(), QStringLiteral("999999"), 150, QStringLiteral("Rui"));
+        const data::Credito c = data::creditarCartao(db_->location(), QStringLiteral("999999"), 150, QStringLiteral("Rui"), data::novaOperacao());
         QVERIFY(!c.encontrado);
         QCOMPARE(c.dorvos, 0);
         QVERIFY(c.nome.isEmpty());
@@ -128,7 +129,7 @@ private slots:
         QFETCH(int, stored);
         QFETCH(int, sale);
         const int id = db_->addCard(QStringLiteral("100001"), kNull, stored);
-        QCOMPARE(raisedNumber([&] { data::creditarCartao(db_->location(), QStringLiteral("100001"), sale, QStringLiteral("Rui")); }),
+        QCOMPARE(raisedNumber([&] { data::creditarCartao(db_->location(), QStringLiteral("100001"), sale, QStringLiteral("Rui"), data::novaOperacao()); }),
                  6);
         const auto row = db_->card(id);
         QCOMPARE(row->dorvos.toInt(), stored);
@@ -142,7 +143,7 @@ private slots:
         const int second = db_->addCard(QStringLiteral("100001"), kNull, 30);
         // The stored name tells which card was credited.
         db_->exec(QStringLiteral("UPDATE cartões SET Nome = 'x' WHERE ID = ?"), {first});
-        const data::Credito c = data::creditarCartao(db_->location(), QStringLiteral("100001"), 5, QStringLiteral("Rui"));
+        const data::Credito c = data::creditarCartao(db_->location(), QStringLiteral("100001"), 5, QStringLiteral("Rui"), data::novaOperacao());
         QCOMPARE(c.dorvos, 15);
         QCOMPARE(c.nome, QStringLiteral("x"));
         QCOMPARE(db_->card(first)->dorvos.toInt(), 15);

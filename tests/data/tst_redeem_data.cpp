@@ -3,6 +3,7 @@
 #include "errors.h"
 
 #include "data/premios.h"
+#include "data/movimentos.h"
 #include "platform/runtime.h"
 
 #include <QtTest>
@@ -29,7 +30,7 @@ class TstRedeemData : public QObject {
 
     data::Desconto descontar(const QString &codigo, qint32 custo, const QString &descricao)
     {
-        return data::descontarPremio(db_->location(), codigo, custo, descricao);
+        return data::descontarPremio(db_->location(), codigo, custo, descricao, data::novaOperacao());
     }
     QVariant saidas(int prizeId) const { return db_->scalar(QStringLiteral("SELECT saidas FROM prémios WHERE Id = ?"), {prizeId}); }
 
@@ -177,7 +178,7 @@ private slots:
                 ? data::sqliteLocation(db_->folder() + QStringLiteral("/falta/dorvos.mdb"))
                 : data::postgresLocation(QString(db_->location().url).replace(QStringLiteral("dorvos_t_"), QStringLiteral("falta_")));
         QCOMPARE(raisedNumber([&] { data::listarPremios(nowhere); }), int(data::PathUnreachable));
-        QCOMPARE(raisedNumber([&] { data::descontarPremio(nowhere, QStringLiteral("1"), 1, QStringLiteral("x")); }),
+        QCOMPARE(raisedNumber([&] { data::descontarPremio(nowhere, QStringLiteral("1"), 1, QStringLiteral("x"), data::novaOperacao()); }),
                  int(data::PathUnreachable));
     }
 
@@ -199,7 +200,7 @@ private slots:
                     for (;;) {
                         try {
                             const data::Desconto d =
-                                data::descontarPremio(where, QStringLiteral("100001"), cost, QStringLiteral("Toalha"));
+                                data::descontarPremio(where, QStringLiteral("100001"), cost, QStringLiteral("Toalha"), data::novaOperacao());
                             if (d.resultado == Resultado::Descontado)
                                 balances[w].push_back(d.dorvos);
                             else if (d.resultado == Resultado::Recusado)

@@ -4,6 +4,7 @@
 #include "errors.h"
 
 #include "data/connection.h"
+#include "data/movimentos.h"
 #include "data/manutencao_premios.h"
 #include "platform/runtime.h"
 
@@ -103,7 +104,7 @@ private slots:
                                               {QStringLiteral("Bola"), QStringLiteral("150")},
                                               {QStringLiteral("Avião"), QStringLiteral(" 1,150 ")},
                                               {QStringLiteral("Meio"), QStringLiteral("2.5")},
-                                              {QStringLiteral("Meio e um"), QStringLiteral("3.5")}});
+                                              {QStringLiteral("Meio e um"), QStringLiteral("3.5")}}, data::novaOperacao());
         const auto rows = db_->prizes();
         QCOMPARE(rows.size(), 5);
         const QStringList names{"Zebra de peluche", "Bola", "Avião", "Meio", "Meio e um"};
@@ -121,7 +122,7 @@ private slots:
     void emptyListEmptiesTheTable()
     {
         seed();
-        data::gravarPremios(db_->location(), {});
+        data::gravarPremios(db_->location(), {}, data::novaOperacao());
         QCOMPARE(db_->prizes().size(), 0);
     }
 
@@ -162,10 +163,10 @@ private slots:
             data::Connection holder(db_->location());
             holder.begin();
             holder.query(QStringLiteral("UPDATE prémios SET saidas = saidas WHERE Id = 2")).exec();
-            raised = raisedNumber([&] { data::gravarPremios(db_->location(), linhas); });
+            raised = raisedNumber([&] { data::gravarPremios(db_->location(), linhas, data::novaOperacao()); });
             holder.rollback();
         } else {
-            raised = raisedNumber([&] { data::gravarPremios(db_->location(), linhas); });
+            raised = raisedNumber([&] { data::gravarPremios(db_->location(), linhas, data::novaOperacao()); });
         }
         if (fault == QLatin1String("insert"))
             db_->exec(QStringLiteral("DROP INDEX prémios_teste"));
@@ -178,7 +179,7 @@ private slots:
         // The same lines go through once the fault is gone.
         linhas[3].descricao = QStringLiteral("Quatro");
         linhas[4].dorvos = QStringLiteral("5");
-        data::gravarPremios(db_->location(), linhas);
+        data::gravarPremios(db_->location(), linhas, data::novaOperacao());
         QCOMPARE(descriptions(data::listarPremios(db_->location(), 2)),
                  (QStringList{"Um", "Dois", "Três", "Quatro", "Cinco"}));
     }

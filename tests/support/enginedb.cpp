@@ -110,10 +110,21 @@ void EngineDatabase::clear() const
         c.begin();
         c.exec(QStringLiteral("DELETE FROM cartões"));
         c.exec(QStringLiteral("DELETE FROM prémios"));
+        // The ledger refuses deletions: its triggers go for the moment and come back.
+        const bool ledger = c.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'movimentos'")).exec().first().has_value();
+        if (ledger) {
+            c.exec(QStringLiteral("DROP TRIGGER IF EXISTS movimentos_sem_alteração"));
+            c.exec(QStringLiteral("DROP TRIGGER IF EXISTS movimentos_sem_eliminação"));
+            c.exec(QStringLiteral("DELETE FROM movimentos"));
+            data::createSchema(c);
+        }
         c.exec(QStringLiteral("DELETE FROM sqlite_sequence"));
         c.commit();
     } else {
-        c.exec(QStringLiteral("TRUNCATE cartões, prémios RESTART IDENTITY"));
+        // TRUNCATE does not fire the ledger's row triggers.
+        const bool ledger = c.query(QStringLiteral("SELECT to_regclass('movimentos') IS NOT NULL")).exec().scalar().toBool();
+        c.exec(ledger ? QStringLiteral("TRUNCATE cartões, prémios, movimentos RESTART IDENTITY")
+                      : QStringLiteral("TRUNCATE cartões, prémios RESTART IDENTITY"));
     }
 }
 
