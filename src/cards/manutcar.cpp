@@ -249,7 +249,11 @@ void Manutcar::GravaLinha()
         linha.nome = Listagem->text(Linha, 1);
         Listagem->setCol(2);
         linha.dorvos = rt::CLng(Listagem->text());
-        const qint64 id = data::gravarLinhaCartao(data::currentLocation(), linha, data::novaOperacao());
+        const QString pedido = QStringList{idText, linha.codigo, linha.nome, QString::number(linha.dorvos),
+                                           linha.dorvosLido ? QString::number(*linha.dorvosLido) : QString()}
+                                   .join(QLatin1Char('\n'));
+        const qint64 id = data::gravarLinhaCartao(data::currentLocation(), linha, gravacao_.para(pedido));
+        gravacao_.feita();
         lidos_.insert(id, linha.dorvos);
         // A new card's id goes back into its line, so altering the line again updates the same card.
         if (linha.id != id)
@@ -293,7 +297,8 @@ void Manutcar::Listagem_DblClick()
             const qint64 id = idText.toLongLong(&ok);
             if (!ok)
                 rt::raise(rt::TypeMismatch);
-            data::eliminarCartao(data::currentLocation(), id, data::novaOperacao());
+            data::eliminarCartao(data::currentLocation(), id, eliminacao_.para(idText));
+            eliminacao_.feita();
             lidos_.remove(id);
         }
         Listagem->removeItem(row);

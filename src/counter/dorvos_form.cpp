@@ -220,9 +220,10 @@ void DorvosForm::Bot_grava_Click()
     data::Credito credito;
     try {
         const qint32 dorvos = rt::CLng(Dorvos->text());
+        const QString operacao = credito_.para(CodCartao->text() + QLatin1Char('\n') + QString::number(dorvos));
         for (;;) {
             try {
-                credito = data::creditarCartao(where, CodCartao->text(), dorvos, Nome->text(), data::novaOperacao());
+                credito = data::creditarCartao(where, CodCartao->text(), dorvos, Nome->text(), operacao);
                 break;
             } catch (const rt::RuntimeError &e) {
                 if (!data::isLockConflict(e.number(), true))
@@ -240,6 +241,7 @@ void DorvosForm::Bot_grava_Click()
         return;
     }
 
+    credito_.feita();
     QString message = kNotFound;
     if (credito.encontrado) {
         Nome->setText(credito.nome);
@@ -331,12 +333,16 @@ void DorvosForm::Descontar_Click()
     data::Desconto desconto;
     try {
         const qint32 custo = rt::CLng(Desconto->text());
-        desconto = data::descontarPremio(data::currentLocation(), CodCartao2->text(), custo, CPremios2->currentText(), data::novaOperacao());
+        const QString operacao = desconto_.para(CodCartao2->text() + QLatin1Char('\n') + QString::number(custo) +
+                                                QLatin1Char('\n') + CPremios2->currentText());
+        desconto = data::descontarPremio(data::currentLocation(), CodCartao2->text(), custo, CPremios2->currentText(),
+                                         operacao);
     } catch (const rt::RuntimeError &e) {
         // One transaction: nothing was written, and the redemption can be tried again.
         ui::msgBox(this, withDetail(kRedeemError + QString::number(e.number()), e));
         return;
     }
+    desconto_.feita();
     if (desconto.resultado == data::Desconto::Resultado::CartaoInexistente) {
         ui::msgBox(this, QStringLiteral("Problemas de procura do cartão. Os dorvos não foram descontados"),
                    QStringLiteral("Cartão inválido"), QMessageBox::Warning);

@@ -1,6 +1,7 @@
 #pragma once
 // The counter: the main screen where a card is looked up, a sale's dorvos are credited and
 // dorvos are redeemed for a prize. Everything else is reached from its menus.
+#include "data/movimentos.h"
 #include "ui_common/form.h"
 
 #include <QMainWindow>
@@ -75,6 +76,8 @@ private:
     QPushButton *Sair2 = nullptr;
     QAction *manu0 = nullptr;
     bool askingPassword_ = false;
+    data::OperacaoPendente credito_; // kept across a failed try, so a retry cannot apply twice
+    data::OperacaoPendente desconto_;
 };
 
 } // namespace counter

@@ -206,7 +206,11 @@ void CriaPremios::Bot_grava_Click()
                 break;
             linhas.push_back({descricao, Listagem->text(i, 1)});
         }
-        data::gravarPremios(data::currentLocation(), linhas, data::novaOperacao());
+        QString pedido;
+        for (const data::LinhaPremio &l : linhas)
+            pedido += l.descricao + QLatin1Char('\t') + l.dorvos + QLatin1Char('\n');
+        data::gravarPremios(data::currentLocation(), linhas, gravacao_.para(pedido));
+        gravacao_.feita();
     } catch (const rt::RuntimeError &e) {
         ui::showSaveError(this, QStringLiteral("Grava Prémios"), QStringLiteral("Bot_grava"), e.number());
         return;
