@@ -55,7 +55,7 @@ private slots:
         StartFolder start;
         const Run help = admin(start.path(), {QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
-        for (const char *command : {"init", "demo", "check", "set-password", "set-access-code"})
+        for (const char *command : {"init", "demo", "check", "upgrade", "verify", "history", "set-password", "set-access-code"})
             QVERIFY2(help.out.contains(QLatin1String(command)), command);
         QCOMPARE(admin(start.path(), {}).code, 2);
         const Run unknown = admin(start.path(), {QStringLiteral("apagar")});
@@ -118,6 +118,79 @@ private slots:
         QVERIFY2(run.out.contains(QStringLiteral("Cartões: 20")) && run.out.contains(QStringLiteral("Prémios: 8")),
                  qPrintable(run.out));
         QVERIFY2(!run.out.contains(QLatin1String("password=")), qPrintable(run.out));
+    }
+
+    // upgrade, verify and history on a demonstration database, then on one of an older program.
+    void ledgerCommands()
+    {
+        EngineDatabase db(EngineDatabase::Tables::None);
+        DORVOS_REQUIRE_DATABASE(db);
+        StartFolder start;
+        db.configure(start);
+        QCOMPARE(admin(start.path(), {QStringLiteral("init")}).code, 0);
+        QCOMPARE(admin(start.path(), {QStringLiteral("demo")}).code, 0);
+
+        Run run = admin(start.path(), {QStringLiteral("verify")});
+        QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("20 cartões, 8 prémios, 26 movimentos, 1459938 dorvos")), qPrintable(run.out));
+
+        run = admin(start.path(), {QStringLiteral("history"), QStringLiteral("100001")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Saldo de abertura")) && run.out.contains(QStringLiteral("+1500")),
+                 qPrintable(run.out));
+        const QString today = QDateTime::currentDateTimeUtc().date().toString(Qt::ISODate);
+        run = admin(start.path(), {QStringLiteral("history"), QStringLiteral("100001"), QStringLiteral("--from"), today,
+                                   QStringLiteral("--to"), today, QStringLiteral("--xlsx"), QStringLiteral("h.xlsx")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("1 movimentos")), qPrintable(run.out));
+        QVERIFY(readFile(start.path() + QStringLiteral("/h.xlsx")).startsWith("PK"));
+        run = admin(start.path(), {QStringLiteral("history"), QStringLiteral("100001"), QStringLiteral("--from"),
+                                   QDateTime::currentDateTimeUtc().date().addDays(1).toString(QStringLiteral("dd-MM-yyyy"))});
+        QVERIFY2(run.code == 0 && run.out.contains(QStringLiteral("0 movimentos")), qPrintable(run.out));
+
+        const struct {
+            QStringList args;
+            int code;
+            const char *says;
+        } wrong[] = {
+            {{QStringLiteral("history"), QStringLiteral("999")}, 1, "999"},
+            {{QStringLiteral("history"), QStringLiteral("100001"), QStringLiteral("--from"), QStringLiteral("31-02-2026")}, 1, "31-02-2026"},
+            {{QStringLiteral("history"), QStringLiteral("100001"), QStringLiteral("--from"), QStringLiteral("2026-05-02"),
+              QStringLiteral("--to"), QStringLiteral("2026-05-01")}, 1, "posterior"},
+            {{QStringLiteral("history")}, 2, "código"},
+            {{QStringLiteral("history"), QStringLiteral("100001"), QStringLiteral("--to")}, 2, "--to"},
+            {{QStringLiteral("verify"), QStringLiteral("x")}, 2, "Uso"},
+        };
+        for (const auto &w : wrong) {
+            run = admin(start.path(), w.args);
+            QVERIFY2(run.code == w.code, qPrintable(w.args.join(QLatin1Char(' ')) + QStringLiteral(": ") + run.err));
+            QVERIFY2(run.err.contains(QString::fromUtf8(w.says)), qPrintable(run.err));
+        }
+
+        // A balance changed with a SQL tool is reported, with the exit status 1.
+        db.exec(QStringLiteral("UPDATE cartões SET Dorvos = 9999 WHERE Código = '100002'"));
+        run = admin(start.path(), {QStringLiteral("verify")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.out.contains(QStringLiteral("Cartão 100002")) && run.out.contains(QStringLiteral("saldo 9999"))
+                     && run.out.contains(QStringLiteral("soma dos movimentos 25")),
+                 qPrintable(run.out));
+        db.exec(QStringLiteral("UPDATE cartões SET Dorvos = 25 WHERE Código = '100002'"));
+
+        run = admin(start.path(), {QStringLiteral("upgrade")});
+        QVERIFY2(run.code == 0 && run.out.contains(QStringLiteral("nada foi alterado")), qPrintable(run.out + run.err));
+
+        // The tables of an older program: upgraded once, with the opening balances.
+        db.exec(QStringLiteral("DROP TABLE movimentos"));
+        db.exec(QStringLiteral("DROP TABLE definições"));
+        run = admin(start.path(), {QStringLiteral("demo")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("dorvos-admin upgrade")), qPrintable(run.err));
+        run = admin(start.path(), {QStringLiteral("upgrade")});
+        QVERIFY2(run.code == 0 && run.out.contains(QStringLiteral("20 saldos de abertura")), qPrintable(run.out + run.err));
+        QCOMPARE(admin(start.path(), {QStringLiteral("verify")}).code, 0);
+        run = admin(start.path(), {QStringLiteral("upgrade")});
+        QVERIFY2(run.code == 0 && run.out.contains(QStringLiteral("nada foi alterado")), qPrintable(run.out));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM movimentos")).toInt(), 26);
     }
 
     void initOnSqliteFiles_data()
