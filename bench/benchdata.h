@@ -92,6 +92,7 @@ public:
                                             "SELECT 'Prémio ' || i, (i % 200) * 250, i % 17 FROM generate_series(1, ?) AS i"))
                 .bind(prizes)
                 .exec();
+            data::registarAberturas(c); // the ledger starts reconciled
         });
         data::Connection c(where_);
         c.exec(QStringLiteral("ANALYZE"));
@@ -100,7 +101,10 @@ public:
     // Cards alone (insertCards), then the statistics of their table.
     void fillCards(int cards, const QString &name) const
     {
-        data::inTransaction(where_, [&](data::Connection &c) { insertCards(c, cards, name); });
+        data::inTransaction(where_, [&](data::Connection &c) {
+            insertCards(c, cards, name);
+            data::registarAberturas(c); // the ledger starts reconciled
+        });
         data::Connection c(where_);
         c.exec(where_.engine == data::Engine::SQLite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE cartões"));
     }

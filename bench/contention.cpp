@@ -151,6 +151,13 @@ int main(int argc, char **argv)
                              qPrintable(code), after, expected);
                 return 1;
             }
+            // Every credit has its movement: the reconciliation holds after the run.
+            const data::Verificacao v = data::verificar(db.where());
+            if (!v.certo()) {
+                std::fprintf(stderr, "%s: verify found %zu cards whose balance is not the sum of their movements\n",
+                             e.constData(), v.cartoesErrados.size());
+                return 1;
+            }
             runMs.push_back(wall);
             throughput.push_back(double(workers) * times / (wall / 1000.0));
         }
@@ -161,7 +168,7 @@ int main(int argc, char **argv)
         bench::printRow(op, e.constData(), bench::summary(runMs), rss);
         const bench::Series t = bench::summary(throughput);
         std::printf("# %s: %d processes x %d credits to one card, %d runs: every total exact (+%d per run); "
-                    "throughput median %.0f credits/s (min %.0f, max %.0f); %d retries after a lock conflict\n",
+                    "throughput median %.0f credits/s (min %.0f, max %.0f); %d retries after a lock conflict; verify clean\n",
                     e.constData(), workers, times, runs, workers * times, t.median, t.min, t.max, retries);
     } catch (const rt::RuntimeError &err) {
         std::fprintf(stderr, "%s\n", err.what());

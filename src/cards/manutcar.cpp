@@ -1,6 +1,7 @@
 #include "cards/manutcar.h"
 
 #include "cards/impressao_cartoes.h"
+#include "cards/movimentos_cartao.h"
 #include "data/manutencao_cartoes.h"
 #include "data/movimentos.h"
 #include "export/exporta_excel.h"
@@ -12,6 +13,8 @@
 #include "ui_common/msgbox.h"
 #include "ui_common/printjob.h"
 
+#include <QAction>
+#include <QAction>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -132,6 +135,16 @@ void Manutcar::buildScreen()
     keys().bind(Bot_Linha, [this] { Bot_Linha_Click(); });
     connect(Listagem, &ui::Grid::Click, this, [this] { Listagem_Click(); });
     connect(Listagem, &ui::Grid::DblClick, this, [this] { Listagem_DblClick(); });
+
+    // The movements of the clicked card: Ctrl+M anywhere on the screen, or the grid's context menu.
+    auto *movimentos = new QAction(QStringLiteral("Ver &movimentos do cartão"), this);
+    movimentos->setObjectName(QStringLiteral("VerMovimentos"));
+    movimentos->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_M));
+    movimentos->setShortcutContext(Qt::WindowShortcut);
+    connect(movimentos, &QAction::triggered, this, [this] { VerMovimentos(); });
+    addAction(movimentos);
+    Listagem->setContextMenuPolicy(Qt::ActionsContextMenu);
+    Listagem->addAction(movimentos);
 
     ui::wireFocus(Codigo);
     ui::wireFocus(Nome);
@@ -278,6 +291,24 @@ void Manutcar::Listagem_Click()
     Dorvos_mov->setText(Listagem->text(row, 2));
     Id->setText(Listagem->text(row, 3));
     Bot_Linha->setText(kAlterar);
+}
+
+void Manutcar::VerMovimentos()
+{
+    bool ok = false;
+    const qint64 id = Id->text().trimmed().toLongLong(&ok);
+    if (!ok) {
+        ui::msgBox(this, QStringLiteral("Clique primeiro na linha de um cartão gravado, e prima Ctrl+M para ver os seus movimentos."));
+        return;
+    }
+    try {
+        MovimentosCartao janela(data::currentLocation(), id, Codigo->text(), this);
+        janela.exec();
+    } catch (const rt::RuntimeError &e) {
+        ui::msgBox(this, QStringLiteral("Não foi possível ler os movimentos do cartão. Código: %1\n%2")
+                             .arg(e.number())
+                             .arg(e.description()));
+    }
 }
 
 void Manutcar::Listagem_DblClick()

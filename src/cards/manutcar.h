@@ -39,6 +39,8 @@ public:
     void Bot_Linha_Click();
     void Listagem_Click();
     void Listagem_DblClick();
+    // The read-only movements window of the card whose line was clicked last.
+    void VerMovimentos();
 
     // Trims the grid to the heading and 8 blank rows.
     void LimpaListagem();

@@ -7,7 +7,9 @@
 #include "data/movimentos.h"
 #include "ui_common/focus.h"
 
+#include <QAction>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTabWidget>
 
 using testsupport::child;
@@ -266,6 +268,56 @@ private slots:
         QCOMPARE(ui::testhook::shown().size(), 1);
         QCOMPARE(db_->card(idRui_)->nome.toString(), QStringLiteral("Rui Sá"));
         QCOMPARE(db_->card(idRui_)->dorvos.toInt(), 450);
+    }
+
+    // The clicked card's movements, read-only, from the keyboard and from the grid's context menu.
+    void movementsWindow()
+    {
+        open();
+        clickRow(2);
+        type("Dorvos_mov", QStringLiteral("350"));
+        press("Bot_Linha");
+        data::creditarCartao(db_->location(), QStringLiteral("100002"), 25, QString(), data::novaOperacao());
+
+        const auto shownRows = [&](auto &&openIt) {
+            QList<QStringList> rows;
+            bool editable = true;
+            QString title;
+            testsupport::onNextModal([&](QWidget *w) {
+                title = w->windowTitle();
+                auto *table = w->findChild<QTableWidget *>(QStringLiteral("Movimentos"));
+                if (table) {
+                    editable = table->editTriggers() != QAbstractItemView::NoEditTriggers;
+                    for (int r = 0; r < table->rowCount(); ++r) {
+                        QStringList cells;
+                        for (int c = 1; c < 4; ++c)
+                            cells << table->item(r, c)->text();
+                        rows << cells;
+                    }
+                }
+                QTest::keyClick(w, Qt::Key_Escape);
+            });
+            openIt();
+            return std::make_tuple(rows, editable, title);
+        };
+
+        clickRow(2);
+        auto [rows, editable, title] = shownRows([&] { QTest::keyClick(form_, Qt::Key_M, Qt::ControlModifier); });
+        QCOMPARE(title, QStringLiteral("Movimentos do cartão 100002"));
+        QVERIFY(!editable);
+        QCOMPARE(rows, (QList<QStringList>{{"Alterado pelo supervisor", "+50", "350"}, {"Crédito", "+25", "375"}}));
+
+        QAction *fromMenu = nullptr;
+        for (QAction *a : grid()->actions())
+            if (a->objectName() == QLatin1String("VerMovimentos"))
+                fromMenu = a;
+        QVERIFY(fromMenu);
+        QCOMPARE(grid()->contextMenuPolicy(), Qt::ActionsContextMenu);
+        clickRow(3);
+        auto [rows3, editable3, title3] = shownRows([&] { fromMenu->trigger(); });
+        QCOMPARE(title3, QStringLiteral("Movimentos do cartão 100003"));
+        QVERIFY(rows3.isEmpty()); // seeded outside the program: no movement
+        QCOMPARE(db_->card(idRui_)->dorvos.toInt(), 375);
     }
 
     void deleteAsks_data()

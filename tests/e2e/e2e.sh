@@ -155,4 +155,6 @@ program_exit 20
 [ "$(clipboard)" = "Por favor, o seu cartão de dorvos!" ] || fail "start prompt not kept after exit: $(clipboard || true)"
 [ "$(sql "SELECT sum(Dorvos) FROM cartões")" = $((TOTAL_BEFORE + 150)) ] || fail "database changed"
 step "password screen shown, program ended: ok"
+VERIFY="$(cd "$START" && "$ADMIN" verify)" || fail "dorvos-admin verify: $VERIFY"
+step "verify: $VERIFY"
 echo "e2e $ENGINE: both cases ok"
