@@ -5,7 +5,7 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QDir>
