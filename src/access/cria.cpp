@@ -3,10 +3,10 @@
 #include "data/lote_cartoes.h"
 #include "labels/cartoes_etiquetas.h"
 #include "labels/oferta.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>

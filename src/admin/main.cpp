@@ -8,7 +8,7 @@
 #include "labels/definicoes.h"
 #include "labels/saida.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>

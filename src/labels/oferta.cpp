@@ -3,8 +3,8 @@
 #include "labels/definicoes.h"
 #include "labels/saida.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
+#include "settings/modulo.h"
+#include "platform/msgbox.h"
 
 #include <QApplication>
 #include <QDir>

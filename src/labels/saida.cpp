@@ -3,7 +3,7 @@
 #include "platform/outfiles.h"
 #include "platform/printer_device.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QFile>
 #include <QPrinter>

@@ -3,13 +3,13 @@
 #include "counter/dorvos_form.h"
 #include "barcodes.h"
 #include "enginedb.h"
+#include "platform/msgbox.h"
 #include "screenhelpers.h"
+#include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
 #include "platform/outfiles.h"
-#include "startup/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/msgbox.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest>
@@ -288,6 +289,53 @@ private slots:
         read.sort();
         QCOMPARE(read, (QStringList{"CODE-128:1", "CODE-128:3", "CODE-128:4", "CODE-128:5"}));
         QVERIFY(testsupport::pdfText(pdf).contains("Loja da Praça"));
+    }
+
+    // A long run prints with a progress window; Parar there prints nothing and says so.
+    void labelsOfALongRunCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void labelsOfALongRunCanBeStopped()
+    {
+        QFETCH(bool, stop);
+        const QString destino = folder_->file(QStringLiteral("impressos"));
+        QVERIFY(QDir().mkpath(destino));
+        db_->configure(*folder_, "[impressao]\ndestino=" + destino.toUtf8() + "\n");
+        folder_->load();
+        auto *f = openUnlocked();
+        int progressSeen = 0;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, f, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *p = qobject_cast<QProgressDialog *>(w);
+                if (!p || !p->isVisible())
+                    continue;
+                // Once a page is done: the run has shown its progress.
+                if (p->value() <= 0)
+                    continue;
+                ++progressSeen;
+                if (stop)
+                    p->cancel();
+            }
+        });
+        watcher.start(0);
+        run(f, "1", "600");
+        watcher.stop();
+        QCOMPARE(db_->cards().size(), 600);
+        QVERIFY(progressSeen > 0);
+        const QStringList pdfs = QDir(destino).entryList({"*.pdf"}, QDir::Files);
+        QCOMPARE(ui::testhook::shown().size(), 2);
+        if (stop) {
+            QVERIFY(pdfs.isEmpty());
+            QCOMPARE(ui::testhook::shown()[1].text, QString("A impressão das etiquetas foi interrompida: nada foi impresso."));
+        } else {
+            QCOMPARE(pdfs.size(), 1);
+            QVERIFY(ui::testhook::shown()[1].text.startsWith("600 etiquetas impressas em PDF:"));
+            QCOMPARE(testsupport::pdfPagesAndSize(QDir(destino).filePath(pdfs.first())).first(), QString("25"));
+        }
     }
 
     void closeDuringRunStopsIt()
