@@ -39,7 +39,6 @@ public:
         fonteCodigo_ = QFont(QStringLiteral("Arial"));
         fonteCodigo_.setPointSizeF(linha_ / 1.2 * 72.0 / dpi_);
         metricasNome_.emplace(fonteNome_, p.device());
-        metricasCodigo_.emplace(fonteCodigo_, p.device());
         larguraInterior_ = px(d.largura - 2 * d.margemInterior);
         nomeCortado_ = metricasNome_->elidedText(nome_, Qt::ElideRight, larguraInterior_);
         p_.setPen(Qt::NoPen);
@@ -98,7 +97,7 @@ private:
     double linha_ = 0;
     double larguraInterior_ = 0;
     QFont fonteNome_, fonteCodigo_;
-    std::optional<QFontMetricsF> metricasNome_, metricasCodigo_;
+    std::optional<QFontMetricsF> metricasNome_;
     QString nomeCortado_;
     QList<QRectF> barras_;
 };

@@ -254,6 +254,22 @@ private slots:
         QCOMPARE(testsupport::decodeBarcodes(pdf, 1), QStringList{"CODE-128:100001"});
     }
 
+    // Without --pdf the labels go where printed listings go: here the folder of [impressao] destino.
+    void labelsWhereListingsGo()
+    {
+        SQLITE_ONLY();
+        QTemporaryDir destino;
+        LabelsFolder f("[impressao]\ndestino=" + destino.path().toUtf8() + "\n[etiquetas]\npagina=62x29\n");
+        QVERIFY(f.ready);
+        const Run run = admin(f.start.path(), {"labels", "100019", "100020"});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QStringList pdfs = QDir(destino.path()).entryList({"Etiquetas *.pdf"}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        const QString pdf = QDir(destino.path()).filePath(pdfs.first());
+        QCOMPARE(run.out, QString("2 etiquetas, 2 páginas: %1\n").arg(pdf));
+        QCOMPARE(testsupport::decodeBarcodes(pdf, 2), QStringList{"CODE-128:100020"});
+    }
+
     void labelsRefused_data()
     {
         QTest::addColumn<QStringList>("args");
