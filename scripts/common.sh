@@ -11,6 +11,7 @@ PACKAGES=(
   fonts-liberation2 xdg-utils
   poppler-utils unzip
   xvfb xdotool xclip sqlite3 libxcb1-dev
+  dpkg-dev file lintian desktop-file-utils man-db
 )
 
 install_packages() {
