@@ -38,8 +38,8 @@ QString missingConfigurationAdvice(const QString &folder)
     const QString example = QStringLiteral("\"/srv/loja/dorvos.mdb\"");
 #endif
     QString text = QStringLiteral("Não existe %1, que indica onde está a base de dados.").arg(txt) + kBreak +
-                   QStringLiteral("Crie esse ficheiro com uma linha com o caminho da base, por exemplo %1;").arg(example) +
-                   kBreak + QStringLiteral("uma base nova cria-se depois com dorvos-admin init, nessa pasta.");
+                   QStringLiteral("Crie-o com o caminho da base numa linha, por exemplo:") + kBreak + example + kBreak +
+                   QStringLiteral("Uma base nova cria-se depois nessa pasta com: dorvos-admin init");
     if (QDir(folder) == QDir(desktopStartFolder()))
         text += kBreak + QStringLiteral("Para experimentar com dados de demonstração, execute num terminal:") + kBreak +
                 QStringLiteral("dorvos-admin setup-demo");
