@@ -6,8 +6,8 @@
 #include "data/schema.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
-#include "startup/folders.h"
-#include "startup/modulo.h"
+#include "settings/folders.h"
+#include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -6,9 +6,9 @@
 #include "counter/dorvos_form.h"
 #include "prizes/criapremios.h"
 #include "platform/runtime.h"
-#include "startup/folders.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
+#include "settings/folders.h"
+#include "settings/modulo.h"
+#include "platform/msgbox.h"
 
 #include <QDir>
 #include <QFileInfo>

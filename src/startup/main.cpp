@@ -3,7 +3,7 @@
 // never sends; it is answered before Qt starts, so it needs no display.
 #include "counter/dorvos_form.h"
 #include "startup/entry.h"
-#include "startup/folders.h"
+#include "settings/folders.h"
 #include "ui_common/form.h"
 #include "startup/readyprobe.h"
 

@@ -1,4 +1,4 @@
-#include "startup/folders.h"
+#include "settings/folders.h"
 
 #include <QDir>
 #include <QFileInfo>
