@@ -78,7 +78,7 @@ man_text() {
 }
 man_text dorvos >"$T/dorvos.man"
 man_text dorvos-admin >"$T/dorvos-admin.man"
-commands="$("$R/usr/bin/dorvos-admin" --help | sed -n 's/^  \([a-z-][a-z-]*\)  .*/\1/p')"
+commands="$("$R/usr/bin/dorvos-admin" --help | sed -n 's/^  \([a-z-][a-z-]*\).*/\1/p')"
 [ -n "$commands" ] || fail "no command in dorvos-admin --help"
 for c in $commands; do
   grep -q -- "$c" "$T/dorvos-admin.man" || fail "man dorvos-admin does not describe $c"
