@@ -215,9 +215,10 @@ void DorvosForm::Bot_grava_Click()
         CodCartao->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const data::Location where = data::currentLocation();
     data::Credito credito;
     try {
+        // Working out where the database is can fail too (a path too short to end in "mdb").
+        const data::Location where = data::currentLocation();
         const qint32 dorvos = rt::CLng(Dorvos->text());
         for (;;) {
             try {
