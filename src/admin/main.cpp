@@ -71,6 +71,16 @@ data::Location location()
     return data::currentLocation();
 }
 
+// check and demo work on a database that init made: a missing SQLite file says so.
+data::Location existingDatabase()
+{
+    const data::Location where = location();
+    if (where.engine == data::Engine::SQLite && !QFileInfo::exists(where.path))
+        rt::raise(data::PathUnreachable, QStringLiteral("A base de dados %1 não existe. Cria-se com: dorvos-admin init")
+                                             .arg(where.describe()));
+    return where;
+}
+
 int init()
 {
     const data::Location where = location();
@@ -121,7 +131,7 @@ const DemoPrize kPrizes[] = {
 
 int demo()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     data::inTransaction(where, [&](data::Connection &c) {
         const qint64 cards = c.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toLongLong();
         const qint64 prizes = c.query(QStringLiteral("SELECT count(*) FROM prémios")).exec().scalar().toLongLong();
@@ -156,7 +166,7 @@ int demo()
 
 int check()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     const data::Contagem n = data::contar(where);
     out(QStringLiteral("Base de dados: %1").arg(where.describe()));
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));

@@ -215,7 +215,7 @@ void Manutcar::Bot_Linha_Click()
         Listagem->addItem(line, alvo);
         CalculaExtracto();
     } catch (const rt::RuntimeError &e) {
-        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e.number());
+        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e);
         return;
     }
     if (alterar)
@@ -254,13 +254,13 @@ void Manutcar::GravaLinha()
         if (linha.id != id)
             Listagem->setText(Linha, 3, QString::number(id));
     } catch (const rt::RuntimeError &e) {
-        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e.number());
+        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e);
     }
 }
 
-void Manutcar::showSaveError(const QString &module, const QString &routine, int number)
+void Manutcar::showSaveError(const QString &module, const QString &routine, const rt::RuntimeError &e)
 {
-    ui::showSaveError(this, module, routine, number);
+    ui::showSaveError(this, module, routine, e);
 }
 
 void Manutcar::Listagem_Click()
@@ -300,7 +300,7 @@ void Manutcar::Listagem_DblClick()
         Bot_Linha->setText(kInserir);
         CalculaExtracto();
     } catch (const rt::RuntimeError &e) {
-        showSaveError(QStringLiteral("Elimina(Manut) Cartões"), QStringLiteral("Listagem_DblClick"), e.number());
+        showSaveError(QStringLiteral("Elimina(Manut) Cartões"), QStringLiteral("Listagem_DblClick"), e);
     }
 }
 

@@ -12,6 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace rt { class RuntimeError; }
 namespace ui { class Grid; }
 
 namespace cards {
@@ -48,7 +49,7 @@ public:
 
 private:
     void buildScreen();
-    void showSaveError(const QString &module, const QString &routine, int number);
+    void showSaveError(const QString &module, const QString &routine, const rt::RuntimeError &e);
 
     QTabWidget *SSTab1 = nullptr;
     QLineEdit *CodigoX = nullptr;

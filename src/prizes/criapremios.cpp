@@ -207,7 +207,7 @@ void CriaPremios::Bot_grava_Click()
         }
         data::gravarPremios(data::currentLocation(), linhas);
     } catch (const rt::RuntimeError &e) {
-        ui::showSaveError(this, QStringLiteral("Grava Prémios"), QStringLiteral("Bot_grava"), e.number());
+        ui::showSaveError(this, QStringLiteral("Grava Prémios"), QStringLiteral("Bot_grava"), e);
         return;
     }
     Alterado = 0;
