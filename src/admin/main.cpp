@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "platform/runtime.h"
+#include "platform/translations.h"
 #include "startup/modulo.h"
 
 #include <QCoreApplication>
@@ -267,6 +268,7 @@ int setSecret(const QString &key, const QString &what, const QString &done)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    translations::installQtPortuguese(app);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
                              || args[0] == QLatin1String("help"))) {

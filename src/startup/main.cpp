@@ -1,6 +1,7 @@
 // The counter program. Its whole command line is the sale's dorvos: the sales suite starts it
 // that way, so it takes no options.
 #include "counter/dorvos_form.h"
+#include "platform/translations.h"
 #include "startup/entry.h"
 #include "ui_common/form.h"
 #include "startup/readyprobe.h"
@@ -13,6 +14,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Dorvos"));
+    translations::installQtPortuguese(app);
     ui::useScreenFont();
     QStringList words;
     for (int i = 1; i < argc; ++i)
