@@ -50,6 +50,9 @@ public:
 private:
     void buildScreen();
     void showSaveError(const QString &module, const QString &routine, const rt::RuntimeError &e);
+    // After a refused alteration of a card changed elsewhere: shows it as stored now, ready to be
+    // altered again. False when it cannot be read (gone, or the database failed).
+    bool mostraCartaoActual();
 
     QTabWidget *SSTab1 = nullptr;
     QLineEdit *CodigoX = nullptr;
