@@ -363,7 +363,11 @@ void Manutcar::Listagem_DblClick()
 
 void Manutcar::sair_Click() { close(); }
 
-void Manutcar::Excel_Click() { exportacao::ExportaExcel(*Listagem, this); }
+void Manutcar::Excel_Click()
+{
+    // The balances are numbers, in plain digits as the grid shows them; code, name and id stay text.
+    exportacao::ExportaExcel(*Listagem, this, {{2, QStringLiteral("0")}});
+}
 
 void Manutcar::imprimir_Click()
 {
