@@ -1,10 +1,12 @@
 #include "access/cria.h"
 
 #include "data/lote_cartoes.h"
+#include "labels/cartoes_etiquetas.h"
+#include "labels/oferta.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -124,15 +126,21 @@ void Cria::Bot_grava_Click()
     Bot_grava->setEnabled(false);
     running_ = true;
     bool completo = false;
+    data::Lote lote;
+    data::Location where;
+    qint64 antes = 0;
     try {
-        const data::Location where = data::currentLocation();
+        where = data::currentLocation();
+        // The cards this run adds are those after the last ID now, for their labels.
+        antes = etiquetas::ultimoId(where);
         // Progress shows once per chunk, never per card.
         const auto progress = [this](qint32 reached) {
             Contar->setText(QString::number(reached));
             QApplication::processEvents();
             return !closeAsked_;
         };
-        completo = data::criarCartoes(where, primeiro, ultimo, progress).completo;
+        lote = data::criarCartoes(where, primeiro, ultimo, progress);
+        completo = lote.completo;
     } catch (const rt::RuntimeError &e) {
         showError(e);
     }
@@ -144,6 +152,9 @@ void Cria::Bot_grava_Click()
         close();
         return;
     }
+    if (completo)
+        etiquetas::ofereceEtiquetas(this, lote.criados,
+                                    [&] { return etiquetas::codigosCriados(where, antes, primeiro, ultimo); });
     if (hadFocus)
         Bot_grava->setFocus(Qt::OtherFocusReason);
 }

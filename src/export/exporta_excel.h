@@ -5,7 +5,7 @@
 // shown (a code "007" stays "007"), except in the columns the screen names as numeric, where a
 // cell that reads as a number in the locale becomes a number with the column's format, so the
 // spreadsheet can sum and sort it.
-#include "ui_common/gridcells.h"
+#include "platform/gridcells.h"
 
 #include <QString>
 #include <QUrl>

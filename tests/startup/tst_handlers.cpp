@@ -9,9 +9,9 @@
 #include "screenhelpers.h"
 #include "startfolder.h"
 #include "startup/entry.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "ui_common/grid.h"
-#include "ui_common/msgbox.h"
+#include "platform/msgbox.h"
 
 #include <QFrame>
 #include <QLineEdit>

@@ -8,8 +8,6 @@
 
 class QWidget;
 
-namespace rt { class RuntimeError; }
-
 namespace ui {
 
 // The title of boxes that have none of their own.
@@ -30,11 +28,6 @@ QMessageBox::StandardButton msgBox(QWidget *parent, const QString &text, const Q
                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 void beep();
-
-// A message with the error's description on a line of its own when the database engine raised it
-// (its reason, in Portuguese for the common conditions, and the database) or when the database
-// path holds no database (the description names the file).
-QString withDetail(const QString &message, const rt::RuntimeError &e);
 
 namespace testhook {
 // While enabled, boxes are recorded and answered without being shown.

@@ -1,8 +1,4 @@
-#include "ui_common/msgbox.h"
-
-#include "data/database.h"
-#include "data/errors.h"
-#include "platform/runtime.h"
+#include "platform/msgbox.h"
 
 #include <QApplication>
 #include <optional>
@@ -72,15 +68,6 @@ void beep()
         return;
     }
     QApplication::beep();
-}
-
-QString withDetail(const QString &message, const rt::RuntimeError &e)
-{
-    // A runtime number the engine's condition was mapped onto (6, overflow) speaks for itself.
-    const bool fromEngine = dynamic_cast<const data::EngineError *>(&e) != nullptr && e.number() >= 3000;
-    if ((fromEngine || e.number() == data::NotADatabase) && !e.description().isEmpty())
-        return message + QStringLiteral("\n\r") + e.description();
-    return message;
 }
 
 namespace testhook {
