@@ -9,6 +9,7 @@
 #include "labels/saida.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
+#include "platform/translations.h"
 #include "settings/folders.h"
 #include "settings/modulo.h"
 
@@ -92,6 +93,16 @@ data::Location location()
     return data::currentLocation();
 }
 
+// check and demo work on a database that init made: a missing SQLite file says so.
+data::Location existingDatabase()
+{
+    const data::Location where = location();
+    if (where.engine == data::Engine::SQLite && !QFileInfo::exists(where.path))
+        rt::raise(data::PathUnreachable, QStringLiteral("A base de dados %1 não existe. Cria-se com: dorvos-admin init")
+                                             .arg(where.describe()));
+    return where;
+}
+
 int init()
 {
     const data::Location where = location();
@@ -142,7 +153,7 @@ const DemoPrize kPrizes[] = {
 
 int demo()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     data::inTransaction(where, [&](data::Connection &c) {
         const qint64 cards = c.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toLongLong();
         const qint64 prizes = c.query(QStringLiteral("SELECT count(*) FROM prémios")).exec().scalar().toLongLong();
@@ -177,7 +188,7 @@ int demo()
 
 int check()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     const data::Contagem n = data::contar(where);
     out(QStringLiteral("Base de dados: %1").arg(where.describe()));
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));
@@ -401,6 +412,7 @@ int main(int argc, char **argv)
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
+    translations::installQtPortuguese(*application);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
                              || args[0] == QLatin1String("help"))) {
