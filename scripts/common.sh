@@ -9,10 +9,11 @@ PACKAGES=(
   libxlsxwriter-dev libsodium-dev
   libsqlite3-dev libpq-dev
   postgresql
-  fonts-liberation2 xdg-utils
+  fonts-liberation2 xdg-utils qt6-translations-l10n
   poppler-utils unzip
   libzint-dev zbar-tools
   xvfb xdotool xclip sqlite3 libxcb1-dev
+  dpkg-dev file lintian desktop-file-utils man-db
 )
 
 install_packages() {

@@ -10,11 +10,15 @@
 #include "labels/definicoes.h"
 #include "labels/saida.h"
 #include "platform/runtime.h"
+#include "platform/seqfile.h"
+#include "platform/translations.h"
+#include "settings/folders.h"
 #include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -71,13 +75,20 @@ const char *const kHelp =
     "                   listagem de cartões). Com --pdf grava-as em FICHEIRO; sem ele vão para\n"
     "                   onde vão as listagens. Tamanho, folha e simbologia: [etiquetas] em\n"
     "                   dorvos.ini (veja o README).\n"
+    "  setup-demo       Prepara a pasta de início do ícone \"Dorvos — manutenção\" com uma base\n"
+    "                   de demonstração: dorvos.txt e dorvos.ini em ~/.config/dorvos, a base e o\n"
+    "                   ficheiro de troca em ~/.local/share/dorvos (pastas XDG). Recusa se já\n"
+    "                   houver um dorvos.txt ou uma base nesses sítios, sem lhes tocar.\n"
+    "  --version        Mostra a versão.\n"
     "  --help           Mostra esta ajuda.\n"
     "\n"
     "Termina com 0 em caso de sucesso, 1 se a operação falhar e 2 se o comando for inválido.\n";
 
 enum Exit { Ok = 0, Failed = 1, Usage = 2 };
 
-QString folder() { return QDir::currentPath(); }
+// The folder of dorvos.txt / dorvos.ini: the current one, except while setup-demo fills its own.
+QString g_folder;
+QString folder() { return g_folder.isEmpty() ? QDir::currentPath() : g_folder; }
 
 void out(const QString &text) { std::cout << text.toStdString() << std::endl; }
 void err(const QString &text) { std::cerr << "dorvos-admin: " << text.toStdString() << std::endl; }
@@ -96,6 +107,16 @@ data::Location location()
                       .arg(QDir::toNativeSeparators(txt)));
     startup::loadConfiguration(folder());
     return data::currentLocation();
+}
+
+// check and demo work on a database that init made: a missing SQLite file says so.
+data::Location existingDatabase()
+{
+    const data::Location where = location();
+    if (where.engine == data::Engine::SQLite && !QFileInfo::exists(where.path))
+        rt::raise(data::PathUnreachable, QStringLiteral("A base de dados %1 não existe. Cria-se com: dorvos-admin init")
+                                             .arg(where.describe()));
+    return where;
 }
 
 int init()
@@ -148,7 +169,7 @@ const DemoPrize kPrizes[] = {
 
 int demo()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     data::inTransaction(where, [&](data::Connection &c) {
         data::exigirVersaoAtual(c);
         const qint64 cards = c.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toLongLong();
@@ -185,7 +206,7 @@ int demo()
 
 int check()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     const data::Contagem n = data::contar(where);
     out(QStringLiteral("Base de dados: %1").arg(where.describe()));
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));
@@ -196,7 +217,7 @@ int check()
 
 int upgrade()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     const data::Atualizacao a = data::atualizarBase(where);
     if (a.de == a.para)
         out(QStringLiteral("A base de dados já está na versão %1, nada foi alterado: %2").arg(a.para).arg(where.describe()));
@@ -211,7 +232,7 @@ int upgrade()
 
 int verify()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     const data::Verificacao v = data::verificar(where);
     for (const data::DivergenciaCartao &d : v.cartoesErrados)
         out(QStringLiteral("Cartão %1 (ID %2): saldo %3, soma dos movimentos %4")
@@ -296,7 +317,7 @@ int history(const QStringList &args)
         rt::raise(rt::InvalidCall, QStringLiteral("A data de --from (%1) é posterior à de --to (%2).")
                                        .arg(from->toString(Qt::ISODate), to->toString(Qt::ISODate)));
 
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     const data::Historico h = data::historicoDoCodigo(where, code, from, to);
     if (!h.encontrado)
         rt::raise(data::NoCurrentRecord, QStringLiteral("Não há nenhum cartão com o código %1.").arg(code));
@@ -324,6 +345,49 @@ int history(const QStringList &args)
         exportacao::escreveLivro(table, xlsx);
         out(QStringLiteral("Livro escrito: %1").arg(QDir::toNativeSeparators(xlsx)));
     }
+    return Ok;
+}
+
+void writeNewFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(content) != content.size() || !file.flush())
+        rt::raise(rt::PathFileAccess, QStringLiteral("Não foi possível escrever %1: %2")
+                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+// The desktop entry's start folder with a database of its own, in the user's XDG folders.
+int setupDemo()
+{
+    const QString config = startup::desktopStartFolder();
+    const QString data = startup::demoDataFolder();
+    const QDir configDir(config), dataDir(data);
+    const QString database = QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("dorvos.mdb")));
+    for (const QString &path : {configDir.filePath(QStringLiteral("dorvos.txt")), configDir.filePath(QStringLiteral("dorvos.ini")),
+                                database}) {
+        if (QFileInfo::exists(path))
+            rt::raise(data::TableExists, QStringLiteral("Já existe %1: nada foi alterado. Para começar de novo, "
+                                                        "apague-o (ou mude-lhe o nome) e repita.")
+                                             .arg(QDir::toNativeSeparators(path)));
+    }
+    // dorvos.txt is read in the Windows code page: a path it cannot hold would name another file.
+    if (seqfile::decodeCp1252(seqfile::encodeCp1252(database)) != database)
+        rt::raise(rt::PathFileAccess, QStringLiteral("O caminho %1 tem letras que dorvos.txt não guarda (Windows-1252); "
+                                                     "prepare a pasta de início à mão.")
+                                          .arg(database));
+    for (const QString &dir : {config, data}) {
+        if (!QDir().mkpath(dir))
+            rt::raise(rt::PathNotFound, QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(dir)));
+    }
+    writeNewFile(configDir.filePath(QStringLiteral("dorvos.txt")), seqfile::formatRecords({{database}}));
+    writeNewFile(configDir.filePath(QStringLiteral("dorvos.ini")),
+                 QStringLiteral("[loja]\nnome=Loja de demonstração\n[troca]\nficheiro=%1\n")
+                     .arg(QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("INFDORVO.TMP"))))
+                     .toUtf8());
+    g_folder = config;
+    init();
+    demo();
+    out(QStringLiteral("Pasta de início do ícone: %1").arg(QDir::toNativeSeparators(config)));
     return Ok;
 }
 
@@ -499,6 +563,7 @@ int main(int argc, char **argv)
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
+    translations::installQtPortuguese(*application);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
                              || args[0] == QLatin1String("help"))) {
@@ -514,6 +579,10 @@ int main(int argc, char **argv)
             return Failed;
         }
     }
+    if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+        std::cout << "dorvos-admin " DORVOS_VERSION << std::endl;
+        return Ok;
+    }
     if (args.isEmpty() || (args.size() != 1 && !drawing)) {
         std::cerr << kHelp;
         return Usage;
@@ -526,6 +595,8 @@ int main(int argc, char **argv)
             return init();
         if (command == QLatin1String("demo"))
             return demo();
+        if (command == QLatin1String("setup-demo"))
+            return setupDemo();
         if (command == QLatin1String("check"))
             return check();
         if (command == QLatin1String("upgrade"))

@@ -83,7 +83,7 @@ qint64 gravarLinhaCartao(const Location &where, const LinhaCartao &linha, const 
                 }
                 // Not updated: either the card changed since it was read, or it is gone.
                 if (cartaoExiste(c, *linha.id))
-                    rt::raise(RecordLocked, QStringLiteral("O cartão foi alterado noutro posto depois de listado."));
+                    rt::raise(ChangedByOtherUser, QStringLiteral("O cartão foi alterado noutro posto depois de listado."));
             }
             const qint64 id = c.query(QStringLiteral("INSERT INTO cartões (Código, Nome, Dorvos) VALUES (?, ?, ?) RETURNING ID"))
                                   .bind(linha.codigo)
@@ -100,6 +100,28 @@ qint64 gravarLinhaCartao(const Location &where, const LinhaCartao &linha, const 
         });
     };
     return umaVez(where, operacao, apply, [](const Movimento &m) { return m.cartao.value_or(0); });
+}
+
+std::optional<CartaoListado> lerCartao(const Location &where, qint64 id)
+{
+    Connection c(where);
+    const auto row =
+        c.query(QStringLiteral("SELECT Código, Nome, Dorvos, ID FROM cartões WHERE ID = ?")).bind(id).exec().first();
+    if (!row)
+        return std::nullopt;
+    CartaoListado card;
+    card.codigo = row->at(0).toString();
+    card.nome = row->at(1).toString();
+    if (!row->at(2).isNull())
+        card.dorvos = row->at(2).toInt();
+    card.id = row->at(3).toLongLong();
+    return card;
+}
+
+bool existeCodigo(const Location &where, const QString &codigo)
+{
+    Connection c(where);
+    return !primeiroCartao(c, codigo).isNull();
 }
 
 bool eliminarCartao(const Location &where, qint64 id, const QString &operacao)

@@ -164,7 +164,7 @@ private slots:
         QCOMPARE(raisedNumber([&] {
                      data::gravarLinhaCartao(where(), {QStringLiteral("800"), {}, 1, id, 7}, data::novaOperacao());
                  }),
-                 int(data::RecordLocked));
+                 int(data::ChangedByOtherUser));
         QCOMPARE(movements(), 0);
     }
 
