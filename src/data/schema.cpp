@@ -165,6 +165,9 @@ void exigirVersaoAtual(Connection &c)
             return;
     }
     const int version = versaoEsquema(c);
+    // No tables at all is no older database: the statement itself fails, naming init.
+    if (version < kVersaoEsquema && !tableExists(c, QStringLiteral("cartões")))
+        return;
     if (version < kVersaoEsquema)
         rt::raise(WrongSchemaVersion, upgradeHint(c.location(), version));
     if (version > kVersaoEsquema)
