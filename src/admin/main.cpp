@@ -7,7 +7,7 @@
 #include "data/schema.h"
 #include "export/exporta_excel.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QDir>

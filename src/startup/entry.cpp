@@ -6,8 +6,8 @@
 #include "counter/dorvos_form.h"
 #include "prizes/criapremios.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
+#include "settings/modulo.h"
+#include "platform/msgbox.h"
 
 namespace startup {
 
