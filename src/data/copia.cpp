@@ -232,17 +232,17 @@ ContagemCopia readPostgresCopy(const QString &path)
             const QString name = head.section(QLatin1Char(' '), 1, 1).section(QLatin1Char('.'), -1);
             const QStringList cols = head.section(QLatin1Char('('), 1).section(QLatin1Char(')'), 0, 0)
                                          .split(QStringLiteral(", "));
-            if (name == QLatin1String("cartões")) {
+            if (name == QStringLiteral("cartões")) {
                 table = Cards;
                 cards = true;
                 dorvosColumn = int(cols.indexOf(QStringLiteral("dorvos")));
-            } else if (name == QLatin1String("prémios")) {
+            } else if (name == QStringLiteral("prémios")) {
                 table = Prizes;
                 prizes = true;
             } else if (name == QLatin1String("movimentos")) {
                 table = Moves;
                 n.movimentos = 0;
-            } else if (name == QLatin1String("definições")) {
+            } else if (name == QStringLiteral("definições")) {
                 table = Settings;
             } else {
                 table = Other;
@@ -347,7 +347,17 @@ Target resolveTarget(const Location &where, const QString &destino)
     Target t;
     if (info.isDir()) {
         t.inFolder = true;
-        t.path = freeName(QDir(info.absoluteFilePath()), QStringLiteral("dorvos-") + stamp(), extension(where.engine));
+        // Within the same second the copies are numbered on from the highest number there, so
+        // that a newer copy never takes the name of one that --keep has removed.
+        const QDir dir(info.absoluteFilePath());
+        const QString base = QStringLiteral("dorvos-") + stamp();
+        int next = 1;
+        for (const QString &name : dir.entryList({base + QStringLiteral("*")}, QDir::Files)) {
+            const QString rest = name.mid(base.size()).section(QLatin1Char('.'), 0, 0);
+            next = std::max(next, rest.isEmpty() ? 2 : rest.mid(1).toInt() + 1);
+        }
+        t.path = next == 1 ? freeName(dir, base, extension(where.engine))
+                           : freeName(dir, QStringLiteral("%1-%2").arg(base).arg(next), extension(where.engine));
         return t;
     }
     if (destino.endsWith(QLatin1Char('/')) || destino.endsWith(QLatin1Char('\\')))
