@@ -7,9 +7,11 @@ PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libxlsxwriter-dev libsodium-dev
-  postgresql postgresql-client libsqlite3-dev
+  libsqlite3-dev libpq-dev
+  postgresql postgresql-client
   fonts-liberation2 xdg-utils
   poppler-utils unzip
+  libzint-dev zbar-tools
   xvfb xdotool xclip sqlite3 libxcb1-dev
 )
 
