@@ -11,6 +11,7 @@
 #include "common.h"
 #include "data/copia.h"
 #include "data/importacao.h"
+#include "data/movimentos.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
