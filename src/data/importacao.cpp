@@ -11,6 +11,8 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QMetaType>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -63,19 +65,40 @@ struct Linha {
     qint32 saidas;
 };
 
-constexpr int kLote = 200; // rows per INSERT: 1,000 values, within both engines' limits
+constexpr int kLote = 200; // PostgreSQL: rows per INSERT, their values written in as literals
 
 class Carga {
 public:
-    explicit Carga(Connection &c) : c_(c) {}
+    explicit Carga(Connection &c) : c_(c)
+    {
+        if (c.engine() == Engine::SQLite) {
+            // One statement prepared once: the SQLite driver looks each placeholder up by
+            // position, which makes a statement of many rows cost the square of its values.
+            one_ = QSqlQuery(c.database());
+            if (!one_.prepare(QStringLiteral("INSERT INTO linhas_importadas (linha, codigo, nome, dorvos, saidas)"
+                                             " VALUES (?, ?, ?, ?, ?)")))
+                c.fail(one_.lastError());
+        }
+    }
     void add(Linha l)
     {
+        if (c_.engine() == Engine::SQLite) {
+            one_.bindValue(0, l.linha);
+            one_.bindValue(1, l.codigo);
+            one_.bindValue(2, l.nome);
+            one_.bindValue(3, l.dorvos);
+            one_.bindValue(4, l.saidas);
+            if (!one_.exec())
+                c_.fail(one_.lastError());
+            return;
+        }
         lote_.push_back(std::move(l));
         if (lote_.size() == kLote)
             flush();
     }
     void flush()
     {
+        one_.finish();
         if (lote_.empty())
             return;
         QString sql = QStringLiteral("INSERT INTO linhas_importadas (linha, codigo, nome, dorvos, saidas) VALUES ");
@@ -90,6 +113,7 @@ public:
 
 private:
     Connection &c_;
+    QSqlQuery one_;
     std::vector<Linha> lote_;
 };
 
