@@ -2,6 +2,8 @@
 // settings named by dorvos.txt / dorvos.ini in the current folder.
 #include "data/cartoes.h"
 #include "data/connection.h"
+#include "data/copia.h"
+#include "data/importacao.h"
 #include "data/database.h"
 #include "data/movimentos.h"
 #include "data/schema.h"
@@ -20,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStringList>
 
 #include <algorithm>
@@ -64,6 +67,24 @@ const char *const kHelp =
     "                   Mostra os movimentos do cartão, do mais antigo ao mais recente (datas\n"
     "                   AAAA-MM-DD ou DD-MM-AAAA, em UTC, ambas incluídas); com --xlsx escreve-os\n"
     "                   também num livro de Excel.\n"
+    "  backup DESTINO [--keep N]\n"
+    "                   Copia a base de dados enquanto os balcões trabalham (SQLite: cópia em linha\n"
+    "                   do motor; PostgreSQL: pg_dump em formato próprio). DESTINO é um ficheiro novo\n"
+    "                   ou uma pasta, onde a cópia se chama dorvos-AAAAMMDD-HHMMSS (hora UTC). A cópia\n"
+    "                   é aberta e conferida antes de se dar por feita: as suas contagens ficam ao\n"
+    "                   lado das da base; uma cópia que não confira é apagada. Com --keep N ficam na\n"
+    "                   pasta só as N cópias mais recentes feitas por este comando.\n"
+    "  restore FICHEIRO [--yes]\n"
+    "                   Repõe uma cópia: confere-a, guarda primeiro a base actual numa cópia ao lado\n"
+    "                   (SQLite: ao lado da base; PostgreSQL: ao lado de FICHEIRO) e substitui os\n"
+    "                   dados de uma só vez. Pede confirmação num terminal; senão exige --yes.\n"
+    "  import cards|prizes FICHEIRO [--apply] [--update]\n"
+    "                   Lê cartões (code, name, dorvos) ou prémios (description, dorvos, stock-outs)\n"
+    "                   de um ficheiro CSV com cabeçalho (também Código, Nome, Dorvos, Descrição,\n"
+    "                   Total de saídas), separado por vírgulas ou ponto e vírgula, em UTF-8 ou\n"
+    "                   Windows-1252. Sem --apply só mostra o que faria. --apply importa tudo numa\n"
+    "                   transacção, só se nenhuma linha for rejeitada. Os códigos que já existem\n"
+    "                   ficam como estão, salvo com --update (substitui saldo e nome).\n"
     "  set-password     Define a palavra-chave do supervisor.\n"
     "  set-access-code  Define o código de acesso da criação de cartões.\n"
     "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
@@ -391,6 +412,186 @@ int setupDemo()
     return Ok;
 }
 
+bool readLine(std::string &line);
+
+QString countsOf(qint64 n) { return QString::number(n); }
+
+void printCounts(const QString &left, const data::ContagemCopia &a, const QString &right, const data::ContagemCopia &b)
+{
+    const auto row = [](const QString &what, const QString &x, const QString &y) {
+        out(QStringLiteral("  %1%2%3").arg(what.leftJustified(12), x.rightJustified(16), y.rightJustified(16)));
+    };
+    row(QString(), left, right);
+    row(QStringLiteral("Cartões"), countsOf(a.cartoes), countsOf(b.cartoes));
+    row(QStringLiteral("Prémios"), countsOf(a.premios), countsOf(b.premios));
+    row(QStringLiteral("Dorvos"), countsOf(a.dorvos), countsOf(b.dorvos));
+    const auto moves = [](const data::ContagemCopia &n) {
+        return n.movimentos ? countsOf(*n.movimentos) : QStringLiteral("-");
+    };
+    row(QStringLiteral("Movimentos"), moves(a), moves(b));
+}
+
+// Options after the command: flags, options with a value, and the positional arguments.
+struct Options {
+    QStringList positional;
+    QStringList flags;
+    QMap<QString, QString> values;
+};
+
+std::optional<Options> parseOptions(const QStringList &args, const QStringList &flags, const QStringList &valued)
+{
+    Options o;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        if (flags.contains(a)) {
+            o.flags << a;
+        } else if (valued.contains(a)) {
+            if (i + 1 >= args.size()) {
+                err(QStringLiteral("falta o valor de %1 (veja dorvos-admin --help)").arg(a));
+                return std::nullopt;
+            }
+            o.values.insert(a, args[++i]);
+        } else if (a.startsWith(QLatin1String("--"))) {
+            err(QStringLiteral("opção desconhecida: %1 (veja dorvos-admin --help)").arg(a));
+            return std::nullopt;
+        } else {
+            o.positional << a;
+        }
+    }
+    return o;
+}
+
+int backup(const QStringList &args)
+{
+    const auto o = parseOptions(args, {}, {QStringLiteral("--keep")});
+    if (!o)
+        return Usage;
+    if (o->positional.size() != 1) {
+        err(QStringLiteral("indique um destino: dorvos-admin backup DESTINO [--keep N]"));
+        return Usage;
+    }
+    int keep = 0;
+    if (o->values.contains(QStringLiteral("--keep"))) {
+        bool ok = false;
+        keep = o->values.value(QStringLiteral("--keep")).toInt(&ok);
+        if (!ok || keep < 1) {
+            err(QStringLiteral("--keep precisa de um número inteiro de 1 para cima"));
+            return Usage;
+        }
+        if (!QFileInfo(o->positional[0]).isDir()) {
+            err(QStringLiteral("--keep só se usa com uma pasta como destino (%1 não é uma pasta)")
+                    .arg(QDir::toNativeSeparators(o->positional[0])));
+            return Usage;
+        }
+    }
+    const data::Location where = location();
+    const data::Copia c = data::copiarBase(where, o->positional[0], keep);
+    out(QStringLiteral("Cópia feita e conferida: %1").arg(QDir::toNativeSeparators(c.ficheiro)));
+    printCounts(QStringLiteral("base"), c.viva, QStringLiteral("cópia"), c.copia);
+    for (const QString &old : c.removidas)
+        out(QStringLiteral("Cópia antiga apagada: %1").arg(QDir::toNativeSeparators(old)));
+    return Ok;
+}
+
+bool confirmOnTerminal(const QString &question)
+{
+#ifdef Q_OS_UNIX
+    if (!isatty(STDIN_FILENO))
+        return false;
+    std::cerr << question.toStdString() << std::flush;
+    std::string line;
+    if (!readLine(line))
+        return false;
+    return QString::fromLocal8Bit(line.data(), qsizetype(line.size())).trimmed().compare(QLatin1String("SIM"), Qt::CaseInsensitive) == 0;
+#else
+    Q_UNUSED(question);
+    return false;
+#endif
+}
+
+int restore(const QStringList &args)
+{
+    const auto o = parseOptions(args, {QStringLiteral("--yes")}, {});
+    if (!o)
+        return Usage;
+    if (o->positional.size() != 1) {
+        err(QStringLiteral("indique a cópia: dorvos-admin restore FICHEIRO [--yes]"));
+        return Usage;
+    }
+    const QString file = o->positional[0];
+    const data::Location where = location();
+    // A file that is not a copy is refused before anything is asked.
+    const data::ContagemCopia inFile = data::lerCopia(where.engine, file);
+    if (!o->flags.contains(QStringLiteral("--yes"))) {
+        const QString question = QStringLiteral("Repor %1 substitui todos os dados de %2 (%3 cartões na cópia).\n"
+                                                "A base actual fica guardada numa cópia. Escreva SIM para continuar: ")
+                                     .arg(QDir::toNativeSeparators(file), where.describe())
+                                     .arg(inFile.cartoes);
+        if (!confirmOnTerminal(question)) {
+            err(QStringLiteral("nada foi reposto: a reposição substitui todos os dados e tem de ser confirmada"
+                               " (num terminal, ou com --yes)"));
+            return Failed;
+        }
+    }
+    const data::Reposicao r = data::reporCopia(where, file);
+    out(QStringLiteral("Base de dados anterior guardada em: %1").arg(QDir::toNativeSeparators(r.salvaguarda)));
+    out(QStringLiteral("Cópia reposta: %1 em %2").arg(QDir::toNativeSeparators(file), where.describe()));
+    printCounts(QStringLiteral("cópia"), r.copia, QStringLiteral("base agora"), r.viva);
+    if (r.viva.versao < data::kVersaoEsquema)
+        out(QStringLiteral("A cópia é de uma versão anterior do programa: actualize-a com dorvos-admin upgrade."));
+    return Ok;
+}
+
+int import(const QStringList &args)
+{
+    const auto o = parseOptions(args, {QStringLiteral("--apply"), QStringLiteral("--update")}, {});
+    if (!o)
+        return Usage;
+    if (o->positional.size() != 2
+        || (o->positional[0] != QLatin1String("cards") && o->positional[0] != QLatin1String("prizes"))) {
+        err(QStringLiteral("uso: dorvos-admin import cards|prizes FICHEIRO [--apply] [--update]"));
+        return Usage;
+    }
+    const bool cards = o->positional[0] == QLatin1String("cards");
+    const bool apply = o->flags.contains(QStringLiteral("--apply"));
+    const bool update = o->flags.contains(QStringLiteral("--update"));
+    const data::Location where = location();
+    const data::Importacao r = data::importar(where, cards ? data::Importar::Cartoes : data::Importar::Premios,
+                                              o->positional[1], apply, update);
+    const QString what = cards ? QStringLiteral("Cartões") : QStringLiteral("Prémios");
+    out(QStringLiteral("Ficheiro: %1 (%2, separado por \"%3\")")
+            .arg(QDir::toNativeSeparators(o->positional[1]), r.codificacao, QString(r.separador)));
+    if (!r.colunasIgnoradas.isEmpty())
+        out(QStringLiteral("Colunas ignoradas: %1").arg(r.colunasIgnoradas.join(QStringLiteral(", "))));
+    out(QStringLiteral("Linhas lidas: %1").arg(r.linhas));
+    out(QStringLiteral("%1 novos: %2").arg(what).arg(r.novos));
+    out(QStringLiteral("%1 que já existem: %2 (%3 com valores diferentes%4)")
+            .arg(what)
+            .arg(r.existentes)
+            .arg(r.diferentes)
+            .arg(update ? QString() : QStringLiteral(", ficam como estão sem --update")));
+    out(QStringLiteral("Linhas rejeitadas: %1").arg(r.rejeitadas.size()));
+    const std::size_t shown = std::min<std::size_t>(r.rejeitadas.size(), 200);
+    for (std::size_t i = 0; i < shown; ++i)
+        out(QStringLiteral("  linha %1: %2").arg(r.rejeitadas[i].linha).arg(r.rejeitadas[i].motivo));
+    if (shown < r.rejeitadas.size())
+        out(QStringLiteral("  ... e mais %1").arg(r.rejeitadas.size() - shown));
+    if (!apply) {
+        out(QStringLiteral("Nada foi alterado: para importar, repita com --apply."));
+        return Ok;
+    }
+    if (!r.aplicada) {
+        err(QStringLiteral("nada foi importado: corrija as linhas rejeitadas (ou apague-as) e repita"));
+        return Failed;
+    }
+    out(QStringLiteral("Importação feita em %1: %2 %3 criados, %4 alterados.")
+            .arg(where.describe())
+            .arg(r.novos)
+            .arg(what.toLower())
+            .arg(r.alterados));
+    return Ok;
+}
+
 #ifdef Q_OS_UNIX
 termios g_savedTerminal;
 bool g_echoOff = false;
@@ -570,8 +771,16 @@ int main(int argc, char **argv)
         std::cout << kHelp;
         return Ok;
     }
-    if (!args.isEmpty() && args[0] == QLatin1String("history")) {
+    if (!args.isEmpty()
+        && (args[0] == QLatin1String("history") || args[0] == QLatin1String("backup")
+            || args[0] == QLatin1String("restore") || args[0] == QLatin1String("import"))) {
         try {
+            if (args[0] == QLatin1String("backup"))
+                return backup(args.mid(1));
+            if (args[0] == QLatin1String("restore"))
+                return restore(args.mid(1));
+            if (args[0] == QLatin1String("import"))
+                return import(args.mid(1));
             return history(args.mid(1));
         } catch (const rt::RuntimeError &e) {
             err(QStringLiteral("%1 (erro %2)").arg(e.description().isEmpty() ? QStringLiteral("falhou") : e.description())

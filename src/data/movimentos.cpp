@@ -110,6 +110,8 @@ QString nomeDoTipo(const QString &t)
         return QStringLiteral("Saldo de abertura");
     if (t == QLatin1String(tipo::Premios))
         return QStringLiteral("Tabela de prémios gravada");
+    if (t == QLatin1String(tipo::Importado))
+        return QStringLiteral("Importado de um ficheiro");
     return t;
 }
 

@@ -36,6 +36,7 @@ inline constexpr const char *Alterado = "alterado";   // the supervisor's line s
 inline constexpr const char *Eliminado = "eliminado";
 inline constexpr const char *Abertura = "abertura";   // opening balance (upgrade, demonstration)
 inline constexpr const char *Premios = "premios";     // the prize table saved as a whole
+inline constexpr const char *Importado = "importado"; // brought in from a file (dorvos-admin import)
 } // namespace tipo
 // The kind as the listings show it ("Crédito", "Resgate", ...).
 QString nomeDoTipo(const QString &tipo);

@@ -75,8 +75,8 @@ private slots:
         StartFolder start;
         const Run help = admin(start.path(), {QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
-        for (const char *command : {"init", "demo", "check", "upgrade", "verify", "history", "set-password",
-                                    "set-access-code", "labels", "setup-demo", "--version"})
+        for (const char *command : {"init", "demo", "check", "upgrade", "verify", "history", "backup", "restore", "import",
+                                    "set-password", "set-access-code", "labels", "setup-demo", "--version"})
             QVERIFY2(help.out.contains(QLatin1String(command)), command);
         QCOMPARE(admin(start.path(), {}).code, 2);
         const Run unknown = admin(start.path(), {QStringLiteral("apagar")});
