@@ -5,16 +5,20 @@
 #include "data/database.h"
 #include "data/movimentos.h"
 #include "data/schema.h"
+#include "data/relatorio.h"
 #include "export/exporta_excel.h"
+#include "reports/relatorio_ficheiros.h"
 #include "platform/runtime.h"
 #include "startup/modulo.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -55,6 +59,13 @@ const char *const kHelp =
     "                   Mostra os movimentos do cartão, do mais antigo ao mais recente (datas\n"
     "                   AAAA-MM-DD ou DD-MM-AAAA, em UTC, ambas incluídas); com --xlsx escreve-os\n"
     "                   também num livro de Excel.\n"
+    "  report --from DATA --to DATA [--by day|week|month] [--xlsx FICHEIRO] [--pdf FICHEIRO]\n"
+    "                   Relatório do período (datas em UTC, ambas incluídas): dorvos creditados e\n"
+    "                   resgatados por dia, semana (de segunda a domingo) ou mês (por omissão) e o\n"
+    "                   saldo total de todos os cartões (o que a loja deve), com gráfico; os prémios\n"
+    "                   resgatados; os 20 cartões com mais dorvos creditados; os cartões sem\n"
+    "                   movimentos há 12 meses. Escreve-o num livro de Excel e/ou num PDF (pelo\n"
+    "                   menos um dos dois). Um período sem movimentos dá um relatório com zeros.\n"
     "  set-password     Define a palavra-chave do supervisor.\n"
     "  set-access-code  Define o código de acesso da criação de cartões.\n"
     "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
@@ -316,6 +327,74 @@ int history(const QStringList &args)
     return Ok;
 }
 
+const char *const kReportUsage =
+    "dorvos-admin report --from DATA --to DATA [--by day|week|month] [--xlsx FICHEIRO] [--pdf FICHEIRO]";
+
+// Returns Usage for an argument the command does not know; every wrong value raises (exit 1).
+int report(const QStringList &args)
+{
+    QString xlsx, pdf;
+    std::optional<QDate> from, to;
+    data::Agrupamento by = data::Agrupamento::Mes;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool known = a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--by")
+                           || a == QLatin1String("--xlsx") || a == QLatin1String("--pdf");
+        if (!known) {
+            err(QStringLiteral("argumento inesperado: %1 (uso: %2)").arg(a, QLatin1String(kReportUsage)));
+            return Usage;
+        }
+        if (i + 1 >= args.size() || args[i + 1].isEmpty())
+            rt::raise(rt::InvalidCall, QStringLiteral("Falta o valor de %1 (uso: %2).").arg(a, QLatin1String(kReportUsage)));
+        const QString value = args[++i];
+        if (a == QLatin1String("--from"))
+            from = parseDate(a, value);
+        else if (a == QLatin1String("--to"))
+            to = parseDate(a, value);
+        else if (a == QLatin1String("--xlsx"))
+            xlsx = value;
+        else if (a == QLatin1String("--pdf"))
+            pdf = value;
+        else if (value == QLatin1String("day"))
+            by = data::Agrupamento::Dia;
+        else if (value == QLatin1String("week"))
+            by = data::Agrupamento::Semana;
+        else if (value == QLatin1String("month"))
+            by = data::Agrupamento::Mes;
+        else
+            rt::raise(rt::InvalidCall, QStringLiteral("Agrupamento inválido em --by: %1 (escreva day, week ou month).").arg(value));
+    }
+    if (!from || !to)
+        rt::raise(rt::InvalidCall, QStringLiteral("Indique o período com --from DATA e --to DATA (AAAA-MM-DD ou DD-MM-AAAA)."));
+    if (*from > *to)
+        rt::raise(rt::InvalidCall, QStringLiteral("A data de --from (%1) é posterior à de --to (%2).")
+                                       .arg(from->toString(Qt::ISODate), to->toString(Qt::ISODate)));
+    if (xlsx.isEmpty() && pdf.isEmpty())
+        rt::raise(rt::InvalidCall, QStringLiteral("Indique onde escrever o relatório: --xlsx FICHEIRO e/ou --pdf FICHEIRO."));
+
+    const data::Relatorio r = data::relatorio(location(), *from, *to, by);
+    out(relatorios::tituloDoRelatorio(r));
+    out(QStringLiteral("Creditados: %1; resgatados: %2; saldo total no início: %3, no fim: %4.")
+            .arg(r.creditados)
+            .arg(r.resgatados)
+            .arg(r.saldoInicial)
+            .arg(r.saldoFinal));
+    out(QStringLiteral("%1 prémios resgatados, %2 cartões creditados (os primeiros), %3 cartões sem movimentos desde %4.")
+            .arg(r.premios.size())
+            .arg(r.cartoes.size())
+            .arg(r.inactivos.size())
+            .arg(r.inactivosDesde.toString(Qt::ISODate)));
+    if (!xlsx.isEmpty()) {
+        relatorios::escreveRelatorioXlsx(r, xlsx);
+        out(QStringLiteral("Livro escrito: %1").arg(QDir::toNativeSeparators(xlsx)));
+    }
+    if (!pdf.isEmpty()) {
+        relatorios::escreveRelatorioPdf(r, pdf);
+        out(QStringLiteral("PDF escrito: %1").arg(QDir::toNativeSeparators(pdf)));
+    }
+    return Ok;
+}
+
 #ifdef Q_OS_UNIX
 termios g_savedTerminal;
 bool g_echoOff = false;
@@ -407,16 +486,24 @@ int setSecret(const QString &key, const QString &what, const QString &done)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // The report draws text in its PDF: fonts need a (screenless) GUI application.
+    const bool drawing = argc > 1 && std::string(argv[1]) == "report";
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::unique_ptr<QCoreApplication> application;
+    if (drawing)
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
                              || args[0] == QLatin1String("help"))) {
         std::cout << kHelp;
         return Ok;
     }
-    if (!args.isEmpty() && args[0] == QLatin1String("history")) {
+    if (!args.isEmpty() && (args[0] == QLatin1String("history") || args[0] == QLatin1String("report"))) {
         try {
-            return history(args.mid(1));
+            return args[0] == QLatin1String("history") ? history(args.mid(1)) : report(args.mid(1));
         } catch (const rt::RuntimeError &e) {
             err(QStringLiteral("%1 (erro %2)").arg(e.description().isEmpty() ? QStringLiteral("falhou") : e.description())
                     .arg(e.number()));

@@ -67,6 +67,24 @@ const char *const kPostgresLedger[] = {
     " FOR EACH ROW EXECUTE FUNCTION movimentos_imutaveis()",
 };
 
+// The report's indexes. SQLite groups by the day (the first ten characters of quando) along an
+// index on that expression, and the credits by card and the redemptions by prize along partial
+// indexes, so that a year of movements is summed without sorting it; PostgreSQL reads the range
+// from a covering index. A card's last movement is one seek on (cartão, quando) on both.
+const char *const kSqliteReportIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença)",
+    "CREATE INDEX IF NOT EXISTS movimentos_créditos ON movimentos (cartão, substr(quando, 1, 10), diferença)"
+    " WHERE tipo = 'credito'",
+    "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (descrição, substr(quando, 1, 10), diferença)"
+    " WHERE tipo = 'resgate'",
+    "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
+};
+
+const char *const kPostgresReportIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS movimentos_quando ON movimentos (quando) INCLUDE (tipo, diferença)",
+    "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
+};
+
 void run(Connection &c, const char *const *first, const char *const *last)
 {
     for (; first != last; ++first)
@@ -133,6 +151,14 @@ const char *const kPostgresSchema[] = {
 
 } // namespace
 
+void criarIndicesDoRelatorio(Connection &c)
+{
+    if (c.engine() == Engine::SQLite)
+        run(c, std::begin(kSqliteReportIndexes), std::end(kSqliteReportIndexes));
+    else
+        run(c, std::begin(kPostgresReportIndexes), std::end(kPostgresReportIndexes));
+}
+
 void createSchema(Connection &c)
 {
     if (c.engine() == Engine::SQLite) {
@@ -142,6 +168,7 @@ void createSchema(Connection &c)
         run(c, std::begin(kPostgresSchema), std::end(kPostgresSchema));
         run(c, std::begin(kPostgresLedger), std::end(kPostgresLedger));
     }
+    criarIndicesDoRelatorio(c);
     setVersion(c, kVersaoEsquema);
 }
 
@@ -214,6 +241,7 @@ Atualizacao atualizarBase(const Location &where)
     if (a.de > kVersaoEsquema)
         rt::raise(WrongSchemaVersion, newerText(where, a.de));
     if (a.de == kVersaoEsquema) {
+        criarIndicesDoRelatorio(c); // a database made before the report had them
         c.commit();
         return a;
     }

@@ -46,6 +46,8 @@ struct Livro {
 
 void setOpener(Opener o) { opener() = std::move(o); }
 
+bool abre(const QUrl &url) { return opener() ? opener()(url) : QDesktopServices::openUrl(url); }
+
 void escreveLivro(const ui::GridCells &grid, const QString &path)
 {
     const int rows = grid.rows();
@@ -115,7 +117,7 @@ QString ExportaExcel(const ui::GridCells &grid, QWidget *parent)
     QApplication::restoreOverrideCursor();
 
     const QUrl url = QUrl::fromLocalFile(path);
-    const bool opened = opener() ? opener()(url) : QDesktopServices::openUrl(url);
+    const bool opened = abre(url);
     if (!opened)
         ui::msgBox(parent, QStringLiteral("A folha de cálculo foi gravada em") + kBreak + QDir::toNativeSeparators(path) +
                                kBreak + QStringLiteral("mas nenhum programa de folhas de cálculo a abriu."),

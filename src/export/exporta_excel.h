@@ -16,6 +16,8 @@ namespace exportacao {
 // that no program is launched; an empty opener restores the desktop's.
 using Opener = std::function<bool(const QUrl &)>;
 void setOpener(Opener opener);
+// Opens a written file with the opener set, or else the desktop's default program.
+bool abre(const QUrl &url);
 
 // Writes grid as the first worksheet of a new workbook at path, replacing what is there. Empty
 // cells are left unwritten. A failure raises rt::RuntimeError (75) naming the file and the error.
