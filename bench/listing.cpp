@@ -11,7 +11,7 @@
 #include "benchdata.h"
 #include "cards/manutcar.h"
 #include "data/manutencao_cartoes.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "ui_common/grid.h"
 
 #include <QApplication>

@@ -1,10 +1,10 @@
 #include "access/cria.h"
 
 #include "data/lote_cartoes.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 #include "access/password_form.h"
 
 #include "counter/dorvos_form.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "ui_common/focus.h"
 
 #include <QKeyEvent>

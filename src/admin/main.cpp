@@ -9,7 +9,7 @@
 #include "export/exporta_excel.h"
 #include "reports/relatorio_ficheiros.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // The card listing on paper, exactly as the grid Listagem shows it: page header with the shop
 // name and a boxed title, one line per card, a continuation note at each page break (each page
 // is a document of its own), the totals and the closing line.
+#include "platform/gridcells.h"
 #include "platform/printer.h"
-#include "ui_common/gridcells.h"
 
 #include <QString>
 

@@ -5,12 +5,13 @@
 #include "data/manutencao_cartoes.h"
 #include "data/movimentos.h"
 #include "export/exporta_excel.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
+#include "ui_common/errordetail.h"
 #include "ui_common/focus.h"
 #include "ui_common/grid.h"
 #include "ui_common/manutencao.h"
-#include "ui_common/msgbox.h"
 #include "ui_common/printjob.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #pragma once
 // The supervisor's card screen: lists the cards of a code range in a chosen order, and alters,
 // adds or deletes one card at a time, each change written at once.
-#include "data/movimentos.h"
+#include "platform/operacao_pendente.h"
 #include "ui_common/form.h"
 
 #include <QHash>
@@ -76,8 +76,8 @@ private:
     // written only while the table still holds that balance.
     QHash<qint64, std::optional<qint32>> lidos_;
     // Kept across a failed save or deletion, so that trying again cannot apply it twice.
-    data::OperacaoPendente gravacao_;
-    data::OperacaoPendente eliminacao_;
+    rt::OperacaoPendente gravacao_;
+    rt::OperacaoPendente eliminacao_;
 };
 
 } // namespace cards

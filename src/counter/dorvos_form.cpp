@@ -3,12 +3,13 @@
 #include "data/cartoes.h"
 #include "data/movimentos.h"
 #include "data/premios.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
+#include "ui_common/errordetail.h"
 #include "ui_common/focus.h"
 #include "ui_common/layout.h"
-#include "ui_common/msgbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 // The counter: the main screen where a card is looked up, a sale's dorvos are credited and
 // dorvos are redeemed for a prize. Everything else is reached from its menus.
-#include "data/movimentos.h"
+#include "platform/operacao_pendente.h"
 #include "ui_common/form.h"
 
 #include <QMainWindow>
@@ -76,8 +76,8 @@ private:
     QPushButton *Sair2 = nullptr;
     QAction *manu0 = nullptr;
     bool askingPassword_ = false;
-    data::OperacaoPendente credito_; // kept across a failed try, so a retry cannot apply twice
-    data::OperacaoPendente desconto_;
+    rt::OperacaoPendente credito_; // kept across a failed try, so a retry cannot apply twice
+    rt::OperacaoPendente desconto_;
 };
 
 } // namespace counter

@@ -1,6 +1,6 @@
 #include "data/database.h"
 
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QDir>
 #include <QUrl>

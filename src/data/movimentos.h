@@ -27,26 +27,6 @@ QString novaOperacao();
 // This workstation's host name, as recorded in each movement.
 QString postoDeTrabalho();
 
-// The operation a screen asks for: the same id while the user asks again for the same thing (a
-// retry after a failure whose outcome was unknown), a new one once it was done or the request
-// changed.
-class OperacaoPendente {
-public:
-    QString para(const QString &pedido)
-    {
-        if (id_.isEmpty() || pedido != pedido_) {
-            id_ = novaOperacao();
-            pedido_ = pedido;
-        }
-        return id_;
-    }
-    void feita() { id_.clear(); }
-
-private:
-    QString id_;
-    QString pedido_;
-};
-
 // The kinds stored in movimentos.tipo.
 namespace tipo {
 inline constexpr const char *Credito = "credito";

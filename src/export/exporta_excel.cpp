@@ -1,8 +1,8 @@
 #include "export/exporta_excel.h"
 
+#include "platform/msgbox.h"
 #include "platform/outfiles.h"
 #include "platform/runtime.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QDesktopServices>

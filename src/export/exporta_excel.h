@@ -2,7 +2,7 @@
 // A grid handed on to the spreadsheet program: each press writes a new .xlsx workbook (grid cell
 // (r, c) to worksheet cell (r + 1, c + 1), every cell as text, every column, widths fitted to the
 // longest text) into the exports folder and opens it with the desktop's default program.
-#include "ui_common/gridcells.h"
+#include "platform/gridcells.h"
 
 #include <QString>
 #include <QUrl>

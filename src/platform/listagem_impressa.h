@@ -2,8 +2,8 @@
 // What the card and prize printouts share: the page header (shop name, boxed title naming the
 // order, page number, column headings over a rule), the page break with its continuation note
 // (each page is a document of its own), and the closing rule and line.
+#include "platform/gridcells.h"
 #include "platform/printer.h"
-#include "ui_common/gridcells.h"
 
 #include <QString>
 

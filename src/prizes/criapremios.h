@@ -2,7 +2,7 @@
 // The supervisor's prize screen: the whole catalogue in a grid, with each prize's stock-outs and
 // the dorvos they represent; lines are entered, altered and deleted in the grid only, and the
 // save rewrites the table from the grid.
-#include "data/movimentos.h"
+#include "platform/operacao_pendente.h"
 #include "ui_common/form.h"
 
 class QLabel;
@@ -63,7 +63,7 @@ private:
     // Always the number of prize rows plus one; 32-bit like the card screen's.
     int Linha = 1;
     quint8 Alterado = 0;
-    data::OperacaoPendente gravacao_; // kept across a failed save, so trying again cannot apply it twice
+    rt::OperacaoPendente gravacao_; // kept across a failed save, so trying again cannot apply it twice
 };
 
 } // namespace prizes

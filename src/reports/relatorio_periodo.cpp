@@ -5,7 +5,7 @@
 
 #include "platform/outfiles.h"
 #include "platform/runtime.h"
-#include "ui_common/msgbox.h"
+#include "platform/msgbox.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,8 +8,8 @@
 #include "reports/relatorio_ficheiros.h"
 #include "prizes/criapremios.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
+#include "settings/modulo.h"
+#include "platform/msgbox.h"
 
 namespace startup {
 

@@ -8,7 +8,7 @@
 //
 // Readers that only need the contents (printout, spreadsheet export) use rows(), cols() and
 // text(row, col): every row including the heading, every column including zero-width ones.
-#include "ui_common/gridcells.h"
+#include "platform/gridcells.h"
 
 #include <QTableView>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "ui_common/manutencao.h"
 
 #include "data/database.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
 #include "ui_common/grid.h"
-#include "ui_common/msgbox.h"
 
 #include <QRadioButton>
 

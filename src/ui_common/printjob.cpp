@@ -1,10 +1,10 @@
 #include "ui_common/printjob.h"
 
+#include "platform/msgbox.h"
 #include "platform/outfiles.h"
 #include "platform/printer_device.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
+#include "settings/modulo.h"
 
 #include <QApplication>
 #include <QDir>

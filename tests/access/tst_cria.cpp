@@ -2,12 +2,12 @@
 #include "access/cria.h"
 #include "counter/dorvos_form.h"
 #include "enginedb.h"
+#include "platform/msgbox.h"
 #include "screenhelpers.h"
+#include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
-#include "startup/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/msgbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,9 +1,9 @@
 // The password screen: the access level and the dorvos it hands to the counter.
 #include "access/password_form.h"
+#include "platform/msgbox.h"
 #include "screenhelpers.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -4,7 +4,7 @@
 
 #include "data/connection.h"
 #include "platform/seqfile.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QFile>
 #include <QProcess>

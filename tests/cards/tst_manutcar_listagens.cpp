@@ -4,8 +4,8 @@
 #include "screenhelpers.h"
 
 #include "cards/manutcar.h"
+#include "platform/msgbox.h"
 #include "ui_common/grid.h"
-#include "ui_common/msgbox.h"
 
 #include <QLineEdit>
 #include <QPointer>

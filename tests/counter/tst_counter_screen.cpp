@@ -1,12 +1,12 @@
 // The counter screen: load, focus, keys, menus and the password screen it opens.
 #include "access/password_form.h"
 #include "counter/dorvos_form.h"
+#include "platform/msgbox.h"
 #include "screenhelpers.h"
+#include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
-#include "startup/modulo.h"
 #include "ui_common/focus.h"
-#include "ui_common/msgbox.h"
 
 #include <QAction>
 #include <QApplication>

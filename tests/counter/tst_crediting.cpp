@@ -2,12 +2,12 @@
 #include "counter/dorvos_form.h"
 #include "data/connection.h"
 #include "enginedb.h"
+#include "platform/msgbox.h"
 #include "platform/seqfile.h"
 #include "screenhelpers.h"
+#include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QClipboard>

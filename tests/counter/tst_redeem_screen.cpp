@@ -1,14 +1,14 @@
 // The counter's prize picker and the redemption, driven through the real main screen.
 #include "counter/dorvos_form.h"
 #include "enginedb.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
 #include "screenhelpers.h"
+#include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
-#include "startup/modulo.h"
 #include "ui_common/form.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 #include "data/database.h"
 #include "data/errors.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,8 +1,8 @@
 // The spreadsheet export, read back from the .xlsx (a zip: the worksheet's XML through unzip).
 #include "export/exporta_excel.h"
+#include "platform/msgbox.h"
 #include "platform/outfiles.h"
 #include "tablegrid.h"
-#include "ui_common/msgbox.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

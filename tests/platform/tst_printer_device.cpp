@@ -1,11 +1,11 @@
 // The real printer object on PDF, read back with poppler's pdftotext, and the print job runner's
 // choice of printer and its messages.
 #include "cards/impressao_cartoes.h"
+#include "platform/msgbox.h"
 #include "platform/outfiles.h"
 #include "platform/printer_device.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 #include "tablegrid.h"
-#include "ui_common/msgbox.h"
 #include "ui_common/printjob.h"
 
 #include <QPrinterInfo>

@@ -4,8 +4,8 @@
 #include "listingsuite.h"
 #include "screenhelpers.h"
 
+#include "platform/msgbox.h"
 #include "prizes/criapremios.h"
-#include "ui_common/msgbox.h"
 
 #include <QLineEdit>
 #include <QPointer>

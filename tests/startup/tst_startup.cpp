@@ -1,10 +1,10 @@
 // Start-up: dorvos.txt, dorvos.ini and the failure box.
 #include "counter/dorvos_form.h"
+#include "platform/msgbox.h"
 #include "platform/runtime.h"
+#include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
 
 #include <QApplication>
 #include <QtTest>

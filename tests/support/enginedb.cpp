@@ -6,7 +6,7 @@
 #include "data/schema.h"
 #include "platform/seqfile.h"
 #include "platform/runtime.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QDir>

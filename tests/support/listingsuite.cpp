@@ -1,9 +1,9 @@
 #include "listingsuite.h"
 
 #include "export/exporta_excel.h"
+#include "platform/msgbox.h"
 #include "platform/outfiles.h"
-#include "startup/modulo.h"
-#include "ui_common/msgbox.h"
+#include "settings/modulo.h"
 
 #include <QDir>
 #include <QProcess>

@@ -8,10 +8,10 @@
 #include "startfolder.h"
 
 #include "counter/dorvos_form.h"
+#include "platform/msgbox.h"
+#include "settings/modulo.h"
 #include "startup/entry.h"
-#include "startup/modulo.h"
 #include "ui_common/grid.h"
-#include "ui_common/msgbox.h"
 
 #include <QAction>
 #include <QApplication>

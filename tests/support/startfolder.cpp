@@ -1,7 +1,7 @@
 #include "startfolder.h"
 
 #include "platform/seqfile.h"
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #pragma once
 // Grids and printer records for the listing tests: a plain table behind ui::GridCells that
 // notes every read outside it, and one-line descriptions of recorded printer operations.
+#include "platform/gridcells.h"
 #include "platform/printer.h"
-#include "ui_common/gridcells.h"
 
 #include <QList>
 #include <QStringList>

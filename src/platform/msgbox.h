@@ -8,8 +8,6 @@
 
 class QWidget;
 
-namespace rt { class RuntimeError; }
-
 namespace ui {
 
 // The title of boxes that have none of their own.
@@ -30,10 +28,6 @@ QMessageBox::StandardButton msgBox(QWidget *parent, const QString &text, const Q
                                    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton);
 
 void beep();
-
-// A message with the error's description added when the database path holds no database (the
-// description names the file).
-QString withDetail(const QString &message, const rt::RuntimeError &e);
 
 namespace testhook {
 // While enabled, boxes are recorded and answered without being shown.

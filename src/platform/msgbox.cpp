@@ -1,7 +1,4 @@
-#include "ui_common/msgbox.h"
-
-#include "data/database.h"
-#include "platform/runtime.h"
+#include "platform/msgbox.h"
 
 #include <QApplication>
 #include <optional>
@@ -71,13 +68,6 @@ void beep()
         return;
     }
     QApplication::beep();
-}
-
-QString withDetail(const QString &message, const rt::RuntimeError &e)
-{
-    if (e.number() == data::NotADatabase && !e.description().isEmpty())
-        return message + QStringLiteral("\n\r") + e.description();
-    return message;
 }
 
 namespace testhook {

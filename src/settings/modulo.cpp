@@ -1,4 +1,4 @@
-#include "startup/modulo.h"
+#include "settings/modulo.h"
 
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
