@@ -413,8 +413,10 @@ private slots:
         QVERIFY(!cellOf(idle, QStringLiteral("A4")).found);
 
         // The PDF: the totals, the periods, the prizes most first, the cards and the idle one.
-        const QString text = pdfText(start.path() + QStringLiteral("/r.pdf"));
-        QVERIFY2(text.contains(QStringLiteral("Relatório de dorvos de 01-01-2026 a 31-03-2026, por mês")), qPrintable(text));
+        // Numbers are grouped as the locale groups them (C: "1,545"); the figures are what counts.
+        const QString raw = pdfText(start.path() + QStringLiteral("/r.pdf"));
+        QVERIFY2(raw.contains(QStringLiteral("Relatório de dorvos de 01-01-2026 a 31-03-2026, por mês")), qPrintable(raw));
+        const QString text = QString(raw).remove(QLatin1Char(','));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("01-01-2026\\s+31-01-2026\\s+1545\\s+0\\s+1615"))),
                  qPrintable(text));
         QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total\\s+1545\\s+1300\\s+315"))), qPrintable(text));
@@ -472,6 +474,8 @@ private slots:
         QCOMPARE(run.code, code);
         QVERIFY2(run.err.contains(says), qPrintable(run.err));
         QVERIFY(!QFile::exists(start.path() + QStringLiteral("/r.xlsx")));
+    }
+
     void labels()
     {
         SQLITE_ONLY();
