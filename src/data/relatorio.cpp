@@ -22,7 +22,14 @@ void bindRange(Query &q, Engine engine, QDate de, QDate ate)
     q.bind((engine == Engine::SQLite ? ate : ate.addDays(1)).toString(Qt::ISODate));
 }
 
-QString range(Engine engine) { return engine == Engine::SQLite ? rangeSqlite() : kRangePostgres; }
+// The credits by card and the redemptions by prize read quando itself on both engines (SQLite
+// along its partial indexes, which hold quando).
+const QString kRange = QStringLiteral(" quando >= ? AND quando < ?");
+void bindDayRange(Query &q, QDate de, QDate ate)
+{
+    q.bind(de.toString(Qt::ISODate));
+    q.bind(ate.addDays(1).toString(Qt::ISODate));
+}
 
 QString periodsSql(Engine engine, Agrupamento por)
 {
@@ -137,8 +144,8 @@ Relatorio relatorio(const Location &where, QDate de, QDate ate, Agrupamento por)
     Query prizes = c.query(QStringLiteral("SELECT descrição, COUNT(*), -SUM(diferença) FROM movimentos"
                                           " WHERE tipo = 'resgate' AND%1 GROUP BY descrição"
                                           " ORDER BY 2 DESC, 3 DESC, 1")
-                               .arg(range(engine)));
-    bindRange(prizes, engine, de, ate);
+                               .arg(kRange));
+    bindDayRange(prizes, de, ate);
     for (const QVariantList &row : prizes.exec().rows())
         r.premios.push_back({row.at(0).toString(), row.at(1).toLongLong(), row.at(2).toLongLong()});
 
@@ -149,9 +156,9 @@ Relatorio relatorio(const Location &where, QDate de, QDate ate, Agrupamento por)
         " FROM (SELECT cartão, SUM(diferença) AS s, COUNT(*) AS n FROM movimentos"
         " WHERE tipo = 'credito' AND%1 GROUP BY cartão ORDER BY 2 DESC, 1 LIMIT %2) AS t"
         " LEFT JOIN cartões k ON k.ID = t.cartão ORDER BY t.s DESC, t.cartão")
-                              .arg(range(engine))
+                              .arg(kRange)
                               .arg(kCartoesNoRelatorio));
-    bindRange(cards, engine, de, ate);
+    bindDayRange(cards, de, ate);
     for (const QVariantList &row : cards.exec().rows())
         r.cartoes.push_back({row.at(0).toLongLong(), row.at(1).toString(), row.at(2).toString(),
                              row.at(3).toLongLong(), row.at(4).toLongLong()});

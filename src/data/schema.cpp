@@ -69,13 +69,14 @@ const char *const kPostgresLedger[] = {
 
 // The report's indexes. SQLite groups by the day (the first ten characters of quando) along an
 // index on that expression, and the credits by card and the redemptions by prize along partial
-// indexes, so that a year of movements is summed without sorting it; PostgreSQL reads the range
-// from a covering index. A card's last movement is one seek on (cartão, quando) on both.
+// indexes, so that a year of movements is summed without sorting it or reading the table (each
+// index holds every column its query reads: SQLite 3.40 covers a query only so); PostgreSQL reads
+// the range from a covering index. A card's last movement is one seek on (cartão, quando).
 const char *const kSqliteReportIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença)",
-    "CREATE INDEX IF NOT EXISTS movimentos_créditos ON movimentos (cartão, substr(quando, 1, 10), diferença)"
+    "CREATE INDEX IF NOT EXISTS movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)",
+    "CREATE INDEX IF NOT EXISTS movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
     " WHERE tipo = 'credito'",
-    "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (descrição, substr(quando, 1, 10), diferença)"
+    "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (descrição, quando, diferença, tipo)"
     " WHERE tipo = 'resgate'",
     "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
 };
