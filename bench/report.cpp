@@ -33,7 +33,7 @@ void fillLedger(const data::Location &where, qint64 movements, int cards)
     const QString select = QStringLiteral(
         " SELECT 'b' || i, %1, 'bench', 'Balcão', CASE WHEN i % 10 = 0 THEN 'resgate' ELSE 'credito' END,"
         " 1 + (i * 7919) % %2, 'c', CASE WHEN i % 10 = 0 THEN -((i % 50) + 1) * 10 ELSE (i % 97) + 1 END,"
-        " CASE WHEN i % 10 = 0 THEN 'Prémio ' || (i % 40) END, CASE WHEN i % 10 = 0 THEN 1 ELSE 0 END")
+        " CASE WHEN i % 10 = 0 THEN 'Prémio ' || ((i / 10) % 40) END, CASE WHEN i % 10 = 0 THEN 1 ELSE 0 END")
                                .arg(sqlite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f', 1735689600 + i * 31536.0 / %1, 'unixepoch')")
                                                  .arg(movements / 1000)
                                            : QStringLiteral("timestamp '2025-01-01' + (i * 31536.0 / %1) * interval '1 second'")
