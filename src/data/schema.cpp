@@ -41,7 +41,9 @@ const char *const kSqliteLedger[] = {
     " prémio INTEGER, descrição TEXT COLLATE BINARY, custo INTEGER,"
     " saidas INTEGER NOT NULL DEFAULT 0, venda INTEGER, nota TEXT)",
     "CREATE UNIQUE INDEX IF NOT EXISTS movimentos_operação ON movimentos (operação)",
-    "CREATE INDEX IF NOT EXISTS movimentos_cartão ON movimentos (cartão)",
+    // verify reads the indexes alone: the sums per card, the stock-outs per prize.
+    "CREATE INDEX IF NOT EXISTS movimentos_cartão ON movimentos (cartão, diferença)",
+    "CREATE INDEX IF NOT EXISTS movimentos_prémio ON movimentos (prémio, saidas) WHERE prémio IS NOT NULL",
     "CREATE TRIGGER IF NOT EXISTS movimentos_sem_alteração BEFORE UPDATE ON movimentos"
     " BEGIN SELECT RAISE(ABORT, 'Os movimentos não se alteram nem se apagam.'); END",
     "CREATE TRIGGER IF NOT EXISTS movimentos_sem_eliminação BEFORE DELETE ON movimentos"
@@ -60,7 +62,8 @@ const char *const kPostgresLedger[] = {
     " prémio integer, descrição text COLLATE \"C\", custo integer,"
     " saidas integer NOT NULL DEFAULT 0, venda integer, nota text)",
     "CREATE UNIQUE INDEX IF NOT EXISTS movimentos_operação ON movimentos (operação)",
-    "CREATE INDEX IF NOT EXISTS movimentos_cartão ON movimentos (cartão)",
+    "CREATE INDEX IF NOT EXISTS movimentos_cartão ON movimentos (cartão, diferença)",
+    "CREATE INDEX IF NOT EXISTS movimentos_prémio ON movimentos (prémio, saidas) WHERE prémio IS NOT NULL",
     "CREATE OR REPLACE FUNCTION movimentos_imutaveis() RETURNS trigger LANGUAGE plpgsql AS"
     " $$BEGIN RAISE EXCEPTION 'Os movimentos não se alteram nem se apagam.'; END$$",
     "CREATE OR REPLACE TRIGGER movimentos_imutaveis BEFORE UPDATE OR DELETE ON movimentos"

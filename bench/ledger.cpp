@@ -1,0 +1,131 @@
+// The ledger when it has grown: credits with a ledger of one opening movement per card, then
+// again once it holds `movements` movements (years of a busy shop); one card's history; verify.
+//
+//   bench_ledger [--engine sqlite|postgres] [--cards N] [--movements N] [--credits N] [--dir FOLDER]
+//
+// The added movements change no balance (difference 0), so verify must still find none wrong.
+#include "benchdata.h"
+#include "data/cartoes.h"
+#include "data/movimentos.h"
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using bench::cardCode;
+
+bench::Series credits(const data::Location &where, int cards, int n, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    std::vector<double> ms;
+    QElapsedTimer timer;
+    for (int i = 0; i < n + 20; ++i) {
+        const QString code = cardCode(int(random.bounded(cards)) + 1);
+        timer.start();
+        if (!data::creditarCartao(where, code, 1, QString(), data::novaOperacao()).encontrado)
+            rt::raise(5, QStringLiteral("card %1 not found").arg(code));
+        if (i >= 20)
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return bench::summary(std::move(ms));
+}
+
+// Movements of difference 0 spread over every card, a million per transaction.
+void grow(const data::Location &where, int cards, qint64 upTo)
+{
+    qint64 have = data::Connection(where).query(QStringLiteral("SELECT count(*) FROM movimentos")).exec().scalar().toLongLong();
+    const bool sqlite = where.engine == data::Engine::SQLite;
+    while (have < upTo) {
+        const qint64 n = std::min<qint64>(1000000, upTo - have);
+        data::inTransaction(where, [&](data::Connection &c) {
+            c.query(sqlite ? QStringLiteral("WITH RECURSIVE r(i) AS (SELECT ? UNION ALL SELECT i + 1 FROM r WHERE i < ?)"
+                                            " INSERT INTO movimentos (operação, posto, quem, tipo, cartão, código, diferença)"
+                                            " SELECT 'bench:' || i, 'bench', 'Balcão', 'credito', (i % ?) + 1, NULL, 0 FROM r")
+                           : QStringLiteral("INSERT INTO movimentos (operação, posto, quem, tipo, cartão, código, diferença)"
+                                            " SELECT 'bench:' || i, 'bench', 'Balcão', 'credito', (i % ?) + 1, NULL, 0"
+                                            " FROM generate_series(CAST(? AS BIGINT), CAST(? AS BIGINT)) AS i"))
+                .bind(sqlite ? QVariant(have + 1) : QVariant(cards))
+                .bind(sqlite ? QVariant(have + n) : QVariant(have + 1))
+                .bind(sqlite ? QVariant(cards) : QVariant(have + n))
+                .exec();
+        });
+        have += n;
+    }
+    data::Connection c(where);
+    c.exec(sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE movimentos"));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QString engine = QStringLiteral("sqlite");
+    QString folder = QDir::currentPath();
+    int cards = 1000000, n = 500;
+    qint64 movements = 10000000;
+    const QStringList args = app.arguments();
+    for (int i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--engine"))
+            engine = args[i + 1];
+        else if (args[i] == QLatin1String("--cards"))
+            cards = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--movements"))
+            movements = args[i + 1].toLongLong();
+        else if (args[i] == QLatin1String("--credits"))
+            n = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--dir"))
+            folder = args[i + 1];
+    }
+    try {
+        bench::Database db(engine, folder, QStringLiteral("ledger"));
+        const data::Location &where = db.where();
+        const QByteArray e = engine.toLatin1();
+        db.fillCards(cards, QStringLiteral("Cliente "));
+
+        const bench::Series small = credits(where, cards, n, 1);
+        QElapsedTimer timer;
+        timer.start();
+        grow(where, cards, movements);
+        std::printf("# %s: ledger grown to %lld movements in %.1f s\n", e.constData(), movements,
+                    double(timer.elapsed()) / 1000.0);
+        const bench::Series large = credits(where, cards, n, 2);
+        bench::printRow("credit, ledger 1/card", e.constData(), small, bench::peakRssMb());
+        char op[64];
+        std::snprintf(op, sizeof op, "credit, ledger %lldM", movements / 1000000);
+        bench::printRow(op, e.constData(), large, bench::peakRssMb());
+        std::printf("# %s: credit with %lld movements in the ledger %.2fx the credit with one per card\n",
+                    e.constData(), movements, large.median / small.median);
+
+        QRandomGenerator random(3);
+        std::vector<double> ms;
+        for (int i = 0; i < 200; ++i) {
+            const QString code = cardCode(int(random.bounded(cards)) + 1);
+            timer.start();
+            const data::Historico h = data::historicoDoCodigo(where, code);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (!h.encontrado || h.movimentos.empty())
+                rt::raise(5, QStringLiteral("no history for %1").arg(code));
+        }
+        bench::printRow("history of 1 card", e.constData(), bench::summary(std::move(ms)), bench::peakRssMb());
+
+        ms.clear();
+        for (int i = 0; i < 3; ++i) {
+            timer.start();
+            const data::Verificacao v = data::verificar(where);
+            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+            if (!v.certo() || v.cartoes != cards)
+                rt::raise(5, QStringLiteral("verify found %1 cards wrong").arg(v.cartoesErrados.size()));
+        }
+        std::snprintf(op, sizeof op, "verify, %dk cards", cards / 1000);
+        bench::printRow(op, e.constData(), bench::summary(std::move(ms)), bench::peakRssMb());
+    } catch (const rt::RuntimeError &err) {
+        std::fprintf(stderr, "%s\n", err.what());
+        return 1;
+    }
+    return 0;
+}
