@@ -48,7 +48,7 @@ void fillLedger(const data::Location &where, qint64 movements, int cards)
             .exec()
             .finish();
     else
-        c.query(QStringLiteral("%1%2 FROM generate_series(0, %3) AS i").arg(insert, select).arg(movements - 1)).exec().finish();
+        c.query(QStringLiteral("%1%2 FROM generate_series(CAST(0 AS bigint), %3) AS i").arg(insert, select).arg(movements - 1)).exec().finish();
     c.query(QStringLiteral("%1 SELECT 'idle' || ID, '2024-06-01 10:00:00.000', 'bench', 'Super', 'abertura', ID, Código,"
                            " 0, NULL, 0 FROM cartões WHERE ID > %2")
                 .arg(insert)
