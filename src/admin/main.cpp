@@ -7,10 +7,12 @@
 #include "data/database.h"
 #include "data/movimentos.h"
 #include "data/schema.h"
+#include "data/relatorio.h"
 #include "export/exporta_excel.h"
 #include "labels/cartoes_etiquetas.h"
 #include "labels/definicoes.h"
 #include "labels/saida.h"
+#include "reports/relatorio_ficheiros.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
 #include "platform/translations.h"
@@ -26,6 +28,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -85,6 +88,13 @@ const char *const kHelp =
     "                   Windows-1252. Sem --apply só mostra o que faria. --apply importa tudo numa\n"
     "                   transacção, só se nenhuma linha for rejeitada. Os códigos que já existem\n"
     "                   ficam como estão, salvo com --update (substitui saldo e nome).\n"
+    "  report --from DATA --to DATA [--by day|week|month] [--xlsx FICHEIRO] [--pdf FICHEIRO]\n"
+    "                   Relatório do período (datas em UTC, ambas incluídas): dorvos creditados e\n"
+    "                   resgatados por dia, semana (de segunda a domingo) ou mês (por omissão) e o\n"
+    "                   saldo total de todos os cartões (o que a loja deve), com gráfico; os prémios\n"
+    "                   resgatados; os 20 cartões com mais dorvos creditados; os cartões sem\n"
+    "                   movimentos há 12 meses. Escreve-o num livro de Excel e/ou num PDF (pelo\n"
+    "                   menos um dos dois). Um período sem movimentos dá um relatório com zeros.\n"
     "  set-password     Define a palavra-chave do supervisor.\n"
     "  set-access-code  Define o código de acesso da criação de cartões.\n"
     "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
@@ -592,6 +602,74 @@ int import(const QStringList &args)
     return Ok;
 }
 
+const char *const kReportUsage =
+    "dorvos-admin report --from DATA --to DATA [--by day|week|month] [--xlsx FICHEIRO] [--pdf FICHEIRO]";
+
+// Returns Usage for an argument the command does not know; every wrong value raises (exit 1).
+int report(const QStringList &args)
+{
+    QString xlsx, pdf;
+    std::optional<QDate> from, to;
+    data::Agrupamento by = data::Agrupamento::Mes;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &a = args[i];
+        const bool known = a == QLatin1String("--from") || a == QLatin1String("--to") || a == QLatin1String("--by")
+                           || a == QLatin1String("--xlsx") || a == QLatin1String("--pdf");
+        if (!known) {
+            err(QStringLiteral("argumento inesperado: %1 (uso: %2)").arg(a, QLatin1String(kReportUsage)));
+            return Usage;
+        }
+        if (i + 1 >= args.size() || args[i + 1].isEmpty())
+            rt::raise(rt::InvalidCall, QStringLiteral("Falta o valor de %1 (uso: %2).").arg(a, QLatin1String(kReportUsage)));
+        const QString value = args[++i];
+        if (a == QLatin1String("--from"))
+            from = parseDate(a, value);
+        else if (a == QLatin1String("--to"))
+            to = parseDate(a, value);
+        else if (a == QLatin1String("--xlsx"))
+            xlsx = value;
+        else if (a == QLatin1String("--pdf"))
+            pdf = value;
+        else if (value == QLatin1String("day"))
+            by = data::Agrupamento::Dia;
+        else if (value == QLatin1String("week"))
+            by = data::Agrupamento::Semana;
+        else if (value == QLatin1String("month"))
+            by = data::Agrupamento::Mes;
+        else
+            rt::raise(rt::InvalidCall, QStringLiteral("Agrupamento inválido em --by: %1 (escreva day, week ou month).").arg(value));
+    }
+    if (!from || !to)
+        rt::raise(rt::InvalidCall, QStringLiteral("Indique o período com --from DATA e --to DATA (AAAA-MM-DD ou DD-MM-AAAA)."));
+    if (*from > *to)
+        rt::raise(rt::InvalidCall, QStringLiteral("A data de --from (%1) é posterior à de --to (%2).")
+                                       .arg(from->toString(Qt::ISODate), to->toString(Qt::ISODate)));
+    if (xlsx.isEmpty() && pdf.isEmpty())
+        rt::raise(rt::InvalidCall, QStringLiteral("Indique onde escrever o relatório: --xlsx FICHEIRO e/ou --pdf FICHEIRO."));
+
+    const data::Relatorio r = data::relatorio(location(), *from, *to, by);
+    out(relatorios::tituloDoRelatorio(r));
+    out(QStringLiteral("Creditados: %1; resgatados: %2; saldo total no início: %3, no fim: %4.")
+            .arg(r.creditados)
+            .arg(r.resgatados)
+            .arg(r.saldoInicial)
+            .arg(r.saldoFinal));
+    out(QStringLiteral("%1 prémios resgatados, %2 cartões creditados (os primeiros), %3 cartões sem movimentos desde %4.")
+            .arg(r.premios.size())
+            .arg(r.cartoes.size())
+            .arg(r.inactivos.size())
+            .arg(r.inactivosDesde.toString(Qt::ISODate)));
+    if (!xlsx.isEmpty()) {
+        relatorios::escreveRelatorioXlsx(r, xlsx);
+        out(QStringLiteral("Livro escrito: %1").arg(QDir::toNativeSeparators(xlsx)));
+    }
+    if (!pdf.isEmpty()) {
+        relatorios::escreveRelatorioPdf(r, pdf);
+        out(QStringLiteral("PDF escrito: %1").arg(QDir::toNativeSeparators(pdf)));
+    }
+    return Ok;
+}
+
 #ifdef Q_OS_UNIX
 termios g_savedTerminal;
 bool g_echoOff = false;
@@ -752,9 +830,10 @@ int labels(const QStringList &args)
 
 int main(int argc, char **argv)
 {
-    // Labels are drawn with fonts, which need a GUI application; no screen is ever shown, so
-    // the off-screen platform serves where no display is set.
-    const bool drawing = argc > 1 && std::string(argv[1]) == "labels";
+    // Labels and the report's PDF are drawn with fonts, which need a GUI application; no screen
+    // is ever shown, so the off-screen platform serves where no display is set.
+    const bool labelling = argc > 1 && std::string(argv[1]) == "labels";
+    const bool drawing = labelling || (argc > 1 && std::string(argv[1]) == "report");
     if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (drawing)
@@ -772,7 +851,7 @@ int main(int argc, char **argv)
         return Ok;
     }
     if (!args.isEmpty()
-        && (args[0] == QLatin1String("history") || args[0] == QLatin1String("backup")
+        && (args[0] == QLatin1String("history") || args[0] == QLatin1String("report") || args[0] == QLatin1String("backup")
             || args[0] == QLatin1String("restore") || args[0] == QLatin1String("import"))) {
         try {
             if (args[0] == QLatin1String("backup"))
@@ -781,6 +860,8 @@ int main(int argc, char **argv)
                 return restore(args.mid(1));
             if (args[0] == QLatin1String("import"))
                 return import(args.mid(1));
+            if (args[0] == QLatin1String("report"))
+                return report(args.mid(1));
             return history(args.mid(1));
         } catch (const rt::RuntimeError &e) {
             err(QStringLiteral("%1 (erro %2)").arg(e.description().isEmpty() ? QStringLiteral("falhou") : e.description())
@@ -792,13 +873,13 @@ int main(int argc, char **argv)
         std::cout << "dorvos-admin " DORVOS_VERSION << std::endl;
         return Ok;
     }
-    if (args.isEmpty() || (args.size() != 1 && !drawing)) {
+    if (args.isEmpty() || (args.size() != 1 && !labelling)) {
         std::cerr << kHelp;
         return Usage;
     }
     const QString command = args[0];
     try {
-        if (drawing)
+        if (labelling)
             return labels(args.mid(1));
         if (command == QLatin1String("init"))
             return init();

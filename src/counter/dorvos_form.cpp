@@ -87,8 +87,9 @@ void DorvosForm::buildScreen()
     connect(manu0, &QAction::triggered, this, [this] { manu0_Click(); });
     QMenu *manu = bar->addMenu(QStringLiteral("&Manutenção e listagens"));
     manu->setObjectName(QStringLiteral("manu"));
+    // The report comes after the original entries, so that none of them moves.
     const QStringList items{QStringLiteral("&Criação de Prémios"), QStringLiteral("Correcção de &Movimento"), QString(),
-                            QStringLiteral("Criação de C&artões")};
+                            QStringLiteral("Criação de C&artões"), QString(), QStringLiteral("&Relatório por Período...")};
     for (int i = 0; i < items.size(); ++i) {
         QAction *a = items[i].isEmpty() ? manu->addSeparator() : manu->addAction(items[i]);
         a->setObjectName(QStringLiteral("Manut1(%1)").arg(i));

@@ -70,6 +70,25 @@ const char *const kPostgresLedger[] = {
     " FOR EACH ROW EXECUTE FUNCTION movimentos_imutaveis()",
 };
 
+// The report's indexes. SQLite groups by the day (the first ten characters of quando) along an
+// index on that expression, and the credits by card and the redemptions by prize along partial
+// indexes, so that a year of movements is summed without sorting it or reading the table (each
+// index holds every column its query reads: SQLite 3.40 covers a query only so); PostgreSQL reads
+// the range from a covering index. A card's last movement is one seek on (cartão, quando).
+const char *const kSqliteReportIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)",
+    "CREATE INDEX IF NOT EXISTS movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
+    " WHERE tipo = 'credito'",
+    "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (descrição, quando, diferença, tipo)"
+    " WHERE tipo = 'resgate'",
+    "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
+};
+
+const char *const kPostgresReportIndexes[] = {
+    "CREATE INDEX IF NOT EXISTS movimentos_quando ON movimentos (quando) INCLUDE (tipo, diferença)",
+    "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
+};
+
 void run(Connection &c, const char *const *first, const char *const *last)
 {
     for (; first != last; ++first)
@@ -136,6 +155,14 @@ const char *const kPostgresSchema[] = {
 
 } // namespace
 
+void criarIndicesDoRelatorio(Connection &c)
+{
+    if (c.engine() == Engine::SQLite)
+        run(c, std::begin(kSqliteReportIndexes), std::end(kSqliteReportIndexes));
+    else
+        run(c, std::begin(kPostgresReportIndexes), std::end(kPostgresReportIndexes));
+}
+
 void createSchema(Connection &c)
 {
     if (c.engine() == Engine::SQLite) {
@@ -145,6 +172,7 @@ void createSchema(Connection &c)
         run(c, std::begin(kPostgresSchema), std::end(kPostgresSchema));
         run(c, std::begin(kPostgresLedger), std::end(kPostgresLedger));
     }
+    criarIndicesDoRelatorio(c);
     setVersion(c, kVersaoEsquema);
 }
 
@@ -220,6 +248,7 @@ Atualizacao atualizarBase(const Location &where)
     if (a.de > kVersaoEsquema)
         rt::raise(WrongSchemaVersion, newerText(where, a.de));
     if (a.de == kVersaoEsquema) {
+        criarIndicesDoRelatorio(c); // a database made before the report had them
         c.commit();
         return a;
     }

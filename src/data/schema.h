@@ -22,6 +22,10 @@ inline constexpr int kVersaoEsquema = 2;
 // Creates whichever of the tables, indexes and triggers is missing, and records kVersaoEsquema.
 void createSchema(Connection &c);
 
+// The indexes the report reads along; they change no data, so a database without them is still
+// current (upgrade adds them).
+void criarIndicesDoRelatorio(Connection &c);
+
 // The version recorded in definições; 1 when there is none.
 int versaoEsquema(Connection &c);
 // Raises WrongSchemaVersion, naming the command that upgrades an older database, unless the

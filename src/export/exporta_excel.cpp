@@ -115,15 +115,13 @@ void escreveLivro(const ui::GridCells &grid, const QString &path, const std::vec
 }
 
 namespace {
-void naoAberto(QWidget *parent, const QString &path)
+void naoAberto(QWidget *parent, const QString &aviso)
 {
-    ui::msgBox(parent, QStringLiteral("A folha de cálculo foi gravada em") + kBreak + QDir::toNativeSeparators(path) +
-                           kBreak + QStringLiteral("mas nenhum programa de folhas de cálculo a abriu."),
-               QStringLiteral("Mensagem de Erro"), QMessageBox::Warning);
+    ui::msgBox(parent, aviso, QStringLiteral("Mensagem de Erro"), QMessageBox::Warning);
 }
 
 // Opens the workbook with the desktop's program for its type.
-void abreNoAmbiente(const QString &path, QWidget *parent)
+void abreNoAmbiente(const QString &path, QWidget *parent, const QString &aviso)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     // The desktop services report success as soon as xdg-open starts; xdg-open's exit status says
@@ -136,24 +134,32 @@ void abreNoAmbiente(const QString &path, QWidget *parent)
     opener->setStandardOutputFile(QProcess::nullDevice());
     opener->setStandardErrorFile(QProcess::nullDevice());
     const QPointer<QWidget> owner(parent);
-    QObject::connect(opener, &QProcess::finished, opener, [opener, owner, path](int code, QProcess::ExitStatus status) {
+    QObject::connect(opener, &QProcess::finished, opener, [opener, owner, aviso](int code, QProcess::ExitStatus status) {
         opener->deleteLater();
         if (status != QProcess::NormalExit || code != 0)
-            naoAberto(owner, path);
+            naoAberto(owner, aviso);
     });
-    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, owner, path](QProcess::ProcessError error) {
+    QObject::connect(opener, &QProcess::errorOccurred, opener, [opener, owner, aviso](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
         opener->deleteLater();
-        naoAberto(owner, path);
+        naoAberto(owner, aviso);
     });
     opener->start();
 #else
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-        naoAberto(parent, path);
+        naoAberto(parent, aviso);
 #endif
 }
 } // namespace
+
+void abre(const QString &path, QWidget *parent, const QString &aviso)
+{
+    if (!opener())
+        abreNoAmbiente(path, parent, aviso);
+    else if (!opener()(QUrl::fromLocalFile(path)))
+        naoAberto(parent, aviso);
+}
 
 QString ExportaExcel(const ui::GridCells &grid, QWidget *parent, const std::vector<ColunaNumerica> &numericas)
 {
@@ -175,10 +181,8 @@ QString ExportaExcel(const ui::GridCells &grid, QWidget *parent, const std::vect
     }
     QApplication::restoreOverrideCursor();
 
-    if (!opener())
-        abreNoAmbiente(path, parent);
-    else if (!opener()(QUrl::fromLocalFile(path)))
-        naoAberto(parent, path);
+    abre(path, parent, QStringLiteral("A folha de cálculo foi gravada em") + kBreak + QDir::toNativeSeparators(path) + kBreak +
+                           QStringLiteral("mas nenhum programa de folhas de cálculo a abriu."));
     return path;
 }
 

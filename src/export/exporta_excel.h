@@ -20,6 +20,9 @@ namespace exportacao {
 // that no program is launched; an empty opener restores the desktop's.
 using Opener = std::function<bool(const QUrl &)>;
 void setOpener(Opener opener);
+// Opens a written file with the opener set, or else the desktop's default program; when no
+// program takes it, aviso is shown (on Linux possibly after this returns).
+void abre(const QString &path, QWidget *parent, const QString &aviso);
 
 // A grid column whose cells below the heading are numbers, and the spreadsheet's number format for
 // them ("0", "#,##0.00", ...): the format the screen shows them in.

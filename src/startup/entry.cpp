@@ -4,6 +4,8 @@
 #include "access/password_form.h"
 #include "cards/manutcar.h"
 #include "counter/dorvos_form.h"
+#include "data/database.h"
+#include "reports/relatorio_ficheiros.h"
 #include "prizes/criapremios.h"
 #include "platform/runtime.h"
 #include "settings/folders.h"
@@ -21,6 +23,11 @@ void registerScreens()
     counter::registerMaintenanceScreen(0, [](QWidget *p) { return new prizes::CriaPremios(p); });
     counter::registerMaintenanceScreen(1, [](QWidget *p) { return new cards::Manutcar(p); });
     counter::registerMaintenanceScreen(3, [](QWidget *p) { return new acesso::Cria(p); });
+    // The report asks its period in its own dialog and ends there: no screen stays open.
+    counter::registerMaintenanceScreen(5, [](QWidget *p) -> QDialog * {
+        relatorios::RelatorioPorPeriodo(data::currentLocation(), p);
+        return nullptr;
+    });
 }
 
 namespace {

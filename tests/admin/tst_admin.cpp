@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QtTest>
 
@@ -38,6 +39,43 @@ Run admin(const QString &folder, const QStringList &args, const QByteArray &inpu
         return {};
     return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
 }
+
+QByteArray unzipEntry(const QString &zip, const QString &entry)
+{
+    QProcess p;
+    p.start(QStringLiteral("unzip"), {QStringLiteral("-p"), zip, entry});
+    p.waitForFinished(30000);
+    return p.readAllStandardOutput();
+}
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+// The value and style of a cell of a worksheet's XML, and whether it is a number (no type).
+struct Cell {
+    bool found = false;
+    bool number = false;
+    QString value;
+    int style = -1;
+};
+Cell cellOf(const QByteArray &sheet, const QString &ref)
+{
+    const QRegularExpression re(QStringLiteral("<c r=\"%1\"([^>]*)>(?:<f>[^<]*</f>)?<v>([^<]*)</v></c>").arg(ref));
+    const QRegularExpressionMatch m = re.match(QString::fromUtf8(sheet));
+    if (!m.hasMatch())
+        return {};
+    const QString attrs = m.captured(1);
+    const QRegularExpressionMatch style = QRegularExpression(QStringLiteral("s=\"(\\d+)\"")).match(attrs);
+    return {true, !attrs.contains(QLatin1String(" t=")), m.captured(2), style.hasMatch() ? style.captured(1).toInt() : 0};
+}
+
+// Excel's serial number of a day.
+QString serial(QDate d) { return QString::number(QDate(1899, 12, 30).daysTo(d)); }
 
 QByteArray readFile(const QString &path)
 {
@@ -75,8 +113,8 @@ private slots:
         StartFolder start;
         const Run help = admin(start.path(), {QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
-        for (const char *command : {"init", "demo", "check", "upgrade", "verify", "history", "backup", "restore", "import",
-                                    "set-password", "set-access-code", "labels", "setup-demo", "--version"})
+        for (const char *command : {"init", "demo", "check", "upgrade", "verify", "history", "report", "backup", "restore",
+                                    "import", "set-password", "set-access-code", "labels", "setup-demo", "--version"})
             QVERIFY2(help.out.contains(QLatin1String(command)), command);
         QCOMPARE(admin(start.path(), {}).code, 2);
         const Run unknown = admin(start.path(), {QStringLiteral("apagar")});
@@ -366,6 +404,139 @@ private slots:
             QVERIFY(!run.err.isEmpty());
             QVERIFY(!QFileInfo::exists(start.file(QStringLiteral("dorvos.ini"))));
         }
+    }
+
+    void reportCommand()
+    {
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
+        StartFolder start;
+        db.configure(start);
+        const int ana = db.addCard(QStringLiteral("100001"), QStringLiteral("Ana Conceição"), 0);
+        const int rui = db.addCard(QStringLiteral("100002"), QStringLiteral("Rui"), 0);
+        db.addCard(QStringLiteral("100003"), QStringLiteral("Inês"), 0);
+        int n = 0;
+        auto move = [&](const char *quando, const char *tipo, int card, int diferenca, const QVariant &premio) {
+            db.exec(QStringLiteral("INSERT INTO movimentos (operação, quando, tipo, cartão, código, diferença, descrição)"
+                                   " VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                    {QStringLiteral("m%1").arg(++n), QString::fromLatin1(quando), QString::fromLatin1(tipo), card,
+                     QStringLiteral("10000%1").arg(card), diferenca, premio});
+        };
+        const QVariant none(QMetaType(QMetaType::QString));
+        move("2025-01-02 10:00:00.000", "abertura", 3, 70, none);
+        move("2026-01-15 10:00:00.000", "credito", ana, 1200, none);
+        move("2026-01-20 10:00:00.000", "credito", rui, 345, none);
+        move("2026-02-03 10:00:00.000", "resgate", ana, -500, QStringLiteral("Caneca de cerâmica"));
+        move("2026-03-04 10:00:00.000", "resgate", rui, -300, QStringLiteral("Toalha de praia"));
+        move("2026-03-05 10:00:00.000", "resgate", ana, -500, QStringLiteral("Caneca de cerâmica"));
+
+        const Run run = admin(start.path(), {QStringLiteral("report"), QStringLiteral("--from"), QStringLiteral("2026-01-01"),
+                                             QStringLiteral("--to"), QStringLiteral("31-03-2026"), QStringLiteral("--by"),
+                                             QStringLiteral("month"), QStringLiteral("--xlsx"), QStringLiteral("r.xlsx"),
+                                             QStringLiteral("--pdf"), QStringLiteral("r.pdf")});
+        QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
+        QVERIFY2(run.out.contains(QStringLiteral("Creditados: 1545; resgatados: 1300; saldo total no início: 70, no fim: 315.")),
+                 qPrintable(run.out));
+
+        // The workbook: the periods as dates and numbers, a chart part, the other parts on their sheets.
+        const QString xlsx = start.path() + QStringLiteral("/r.xlsx");
+        QProcess list;
+        list.start(QStringLiteral("unzip"), {QStringLiteral("-l"), xlsx});
+        list.waitForFinished(30000);
+        const QString parts = QString::fromUtf8(list.readAllStandardOutput());
+        QVERIFY2(parts.contains(QLatin1String("xl/charts/chart1.xml")) && parts.contains(QLatin1String("xl/drawings/drawing1.xml")),
+                 qPrintable(parts));
+        const QByteArray sheet = unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet1.xml"));
+        const Cell jan = cellOf(sheet, QStringLiteral("A6"));
+        QVERIFY2(jan.found && jan.number, sheet.constData());
+        QCOMPARE(jan.value, serial(QDate(2026, 1, 1)));
+        QCOMPARE(cellOf(sheet, QStringLiteral("B8")).value, serial(QDate(2026, 3, 31)));
+        const QByteArray styles = unzipEntry(xlsx, QStringLiteral("xl/styles.xml"));
+        const QRegularExpression dateFormat(QStringLiteral("<numFmt numFmtId=\"(\\d+)\" formatCode=\"dd\\\\?-mm\\\\?-yyyy\"/>"));
+        QVERIFY2(dateFormat.match(QString::fromUtf8(styles)).hasMatch(), styles.constData());
+        const struct {
+            const char *ref;
+            const char *value;
+        } numbers[] = {{"C6", "1545"}, {"D6", "0"}, {"E6", "1615"}, {"D7", "500"}, {"E7", "1115"}, {"D8", "800"},
+                       {"E8", "315"}, {"C9", "1545"}, {"D9", "1300"}, {"E9", "315"}, {"E3", "70"}};
+        for (const auto &expected : numbers) {
+            const Cell c = cellOf(sheet, QString::fromLatin1(expected.ref));
+            QVERIFY2(c.found && c.number, expected.ref);
+            QCOMPARE(c.value, QString::fromLatin1(expected.value));
+        }
+        const QByteArray chart = unzipEntry(xlsx, QStringLiteral("xl/charts/chart1.xml"));
+        QVERIFY2(chart.contains("<c:barChart>") && chart.contains("Resumo!$C$6:$C$8"), chart.constData());
+        const QByteArray prizes = unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet2.xml"));
+        QCOMPARE(cellOf(prizes, QStringLiteral("B2")).value, QStringLiteral("2"));
+        QCOMPARE(cellOf(prizes, QStringLiteral("C2")).value, QStringLiteral("1000"));
+        const QByteArray strings = unzipEntry(xlsx, QStringLiteral("xl/sharedStrings.xml"));
+        QVERIFY(strings.indexOf("Caneca de cerâmica") >= 0 && strings.indexOf("Ana Conceição") >= 0);
+        const QByteArray idle = unzipEntry(xlsx, QStringLiteral("xl/worksheets/sheet4.xml"));
+        QCOMPARE(cellOf(idle, QStringLiteral("D3")).value, serial(QDate(2025, 1, 2)));
+        QVERIFY(!cellOf(idle, QStringLiteral("A4")).found);
+
+        // The PDF: the totals, the periods, the prizes most first, the cards and the idle one.
+        // Numbers are grouped as the locale groups them (C: "1,545"); the figures are what counts.
+        const QString raw = pdfText(start.path() + QStringLiteral("/r.pdf"));
+        QVERIFY2(raw.contains(QStringLiteral("Relatório de dorvos de 01-01-2026 a 31-03-2026, por mês")), qPrintable(raw));
+        const QString text = QString(raw).remove(QLatin1Char(','));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("01-01-2026\\s+31-01-2026\\s+1545\\s+0\\s+1615"))),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("Total\\s+1545\\s+1300\\s+315"))), qPrintable(text));
+        QVERIFY2(text.indexOf(QStringLiteral("Caneca de cerâmica")) < text.indexOf(QStringLiteral("Toalha de praia")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("100001\\s+Ana Conceição\\s+1200\\s+1"))), qPrintable(text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("100003\\s+Inês\\s+0\\s+02-01-2025"))), qPrintable(text));
+
+        // An empty period is a report with zeros.
+        const Run empty = admin(start.path(), {QStringLiteral("report"), QStringLiteral("--from"), QStringLiteral("2030-01-01"),
+                                               QStringLiteral("--to"), QStringLiteral("2030-01-31"), QStringLiteral("--pdf"),
+                                               QStringLiteral("e.pdf")});
+        QVERIFY2(empty.code == 0, qPrintable(empty.err));
+        QVERIFY2(empty.out.contains(QStringLiteral("Creditados: 0; resgatados: 0; saldo total no início: 315, no fim: 315.")),
+                 qPrintable(empty.out));
+        QVERIFY(pdfText(start.path() + QStringLiteral("/e.pdf")).contains(QStringLiteral("Nenhum prémio foi resgatado")));
+    }
+
+    void reportRefusals_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QString>("says");
+        const QString from = QStringLiteral("--from"), to = QStringLiteral("--to"), out = QStringLiteral("--xlsx");
+        QTest::newRow("no such day") << QStringList{from, QStringLiteral("2026-02-30"), to, QStringLiteral("2026-03-01"), out, QStringLiteral("r.xlsx")}
+                                     << 1 << QStringLiteral("Data inválida em --from: 2026-02-30");
+        QTest::newRow("not a date") << QStringList{from, QStringLiteral("2026-01-01"), to, QStringLiteral("ontem"), out, QStringLiteral("r.xlsx")}
+                                    << 1 << QStringLiteral("Data inválida em --to: ontem");
+        QTest::newRow("from after to") << QStringList{from, QStringLiteral("2026-03-02"), to, QStringLiteral("2026-03-01"), out, QStringLiteral("r.xlsx")}
+                                       << 1 << QStringLiteral("posterior");
+        QTest::newRow("no output") << QStringList{from, QStringLiteral("2026-03-01"), to, QStringLiteral("2026-03-01")}
+                                   << 1 << QStringLiteral("--xlsx FICHEIRO e/ou --pdf FICHEIRO");
+        QTest::newRow("no period") << QStringList{out, QStringLiteral("r.xlsx")} << 1 << QStringLiteral("--from DATA e --to DATA");
+        QTest::newRow("bad grouping") << QStringList{from, QStringLiteral("2026-03-01"), to, QStringLiteral("2026-03-01"),
+                                                     QStringLiteral("--by"), QStringLiteral("year"), out, QStringLiteral("r.xlsx")}
+                                      << 1 << QStringLiteral("day, week ou month");
+        QTest::newRow("value missing") << QStringList{from, QStringLiteral("2026-03-01"), to} << 1 << QStringLiteral("Falta o valor de --to");
+        QTest::newRow("unknown option") << QStringList{QStringLiteral("--csv"), QStringLiteral("r.csv")} << 2
+                                        << QStringLiteral("argumento inesperado: --csv");
+        QTest::newRow("unwritable file") << QStringList{from, QStringLiteral("2026-03-01"), to, QStringLiteral("2026-03-01"),
+                                                        out, QStringLiteral("no/such/folder/r.xlsx")}
+                                         << 1 << QStringLiteral("no/such/folder/r.xlsx");
+    }
+    void reportRefusals()
+    {
+        SQLITE_ONLY();
+        QFETCH(QStringList, args);
+        QFETCH(int, code);
+        QFETCH(QString, says);
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
+        StartFolder start;
+        db.configure(start);
+        const Run run = admin(start.path(), QStringList{QStringLiteral("report")} + args);
+        QCOMPARE(run.code, code);
+        QVERIFY2(run.err.contains(says), qPrintable(run.err));
+        QVERIFY(!QFile::exists(start.path() + QStringLiteral("/r.xlsx")));
     }
 
     void labels()

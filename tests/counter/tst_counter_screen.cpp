@@ -166,7 +166,7 @@ private slots:
         QFETCH(QString, operador);
         QFETCH(bool, opens);
         QList<int> opened;
-        for (int index : {0, 1, 3})
+        for (int index : {0, 1, 3, 5})
             counter::registerMaintenanceScreen(index, [&opened, index](QWidget *parent) {
                 opened << index;
                 auto *d = new QDialog(parent);
@@ -175,12 +175,12 @@ private slots:
             });
         auto *form = start("150");
         startup::geral().Operador = operador;
-        for (int i : {0, 1, 2, 3})
+        for (int i : {0, 1, 2, 3, 4, 5})
             child<QAction>(form, qPrintable(QString("Manut1(%1)").arg(i)))->trigger();
-        const QList<int> expected = opens ? QList<int>{0, 1, 3} : QList<int>{};
+        const QList<int> expected = opens ? QList<int>{0, 1, 3, 5} : QList<int>{};
         QCOMPARE(opened, expected);
         QCOMPARE(ui::testhook::shown().size(), 0);
-        for (int index : {0, 1, 3})
+        for (int index : {0, 1, 3, 5})
             counter::registerMaintenanceScreen(index, nullptr);
     }
 
