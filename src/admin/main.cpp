@@ -38,7 +38,8 @@ const char *const kHelp =
     "  demo             Carrega dados de demonstração (20 cartões, 8 prémios). Só numa base\n"
     "                   sem cartões nem prémios: nunca apaga nem mistura dados.\n"
     "  check            Abre a base de dados e mostra onde está e quantos cartões, prémios e\n"
-    "                   dorvos tem.\n"
+    "                   dorvos tem, e cada linha de dorvos.ini que não foi usada (ficheiro,\n"
+    "                   linha, chave); termina com 1 se houver alguma.\n"
     "  set-password     Define a palavra-chave do supervisor.\n"
     "  set-access-code  Define o código de acesso da criação de cartões.\n"
     "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
@@ -55,9 +56,23 @@ QString folder() { return QDir::currentPath(); }
 void out(const QString &text) { std::cout << text.toStdString() << std::endl; }
 void err(const QString &text) { std::cerr << "dorvos-admin: " << text.toStdString() << std::endl; }
 
+// Every command says what dorvos.ini holds that is not used; check also lists the notes.
+bool g_listNotes = false;
+
+void tellSettings(const startup::Settings &settings)
+{
+    for (const startup::SettingsNotice &n : settings.notices) {
+        if (n.kind == startup::SettingsNotice::Kind::Problem)
+            (g_listNotes ? out(QStringLiteral("Aviso: ") + n.describe()) : err(QStringLiteral("aviso: ") + n.describe()));
+        else if (g_listNotes)
+            out(QStringLiteral("Nota: ") + n.describe());
+    }
+}
+
 data::Location location()
 {
     const startup::Settings settings = startup::loadSettings(folder());
+    tellSettings(settings);
     if (!settings.baseUrl.isEmpty()) {
         startup::geral().settings = settings;
         return data::currentLocation();
@@ -156,12 +171,18 @@ int demo()
 
 int check()
 {
+    g_listNotes = true;
     const data::Location where = location();
     const data::Contagem n = data::contar(where);
     out(QStringLiteral("Base de dados: %1").arg(where.describe()));
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));
     out(QStringLiteral("Prémios: %1").arg(n.premios));
     out(QStringLiteral("Dorvos nos cartões: %1").arg(n.dorvos));
+    const qsizetype problems = startup::geral().settings.problems().size();
+    if (problems > 0) {
+        out(QStringLiteral("dorvos.ini tem %1 valor(es) que não foram usados (ver os avisos acima).").arg(problems));
+        return Failed;
+    }
     return Ok;
 }
 

@@ -2,11 +2,16 @@
 
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
+#include "settings/ini.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSettings>
+
+#include <algorithm>
 
 #include <sodium.h>
 
@@ -40,6 +45,90 @@ QString defaultHandoffFile()
 #endif
 }
 
+QString SettingsNotice::describe() const
+{
+    QString where = QDir::toNativeSeparators(file);
+    if (line > 0)
+        where += QStringLiteral(", linha %1").arg(line);
+    if (!key.isEmpty())
+        where += QStringLiteral(", ") + key;
+    return where + QStringLiteral(": ") + text;
+}
+
+QList<SettingsNotice> Settings::problems() const
+{
+    QList<SettingsNotice> list;
+    for (const SettingsNotice &n : notices)
+        if (n.kind == SettingsNotice::Kind::Problem)
+            list.append(n);
+    return list;
+}
+
+bool isWindowsPath(const QString &path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path);
+    return false;
+#else
+    static const QRegularExpression kWindows(QStringLiteral("^([A-Za-z]:[\\\\/]|\\\\\\\\)"));
+    return kWindows.match(path).hasMatch();
+#endif
+}
+
+namespace {
+
+enum class Key { BaseUrl, Password, AccessCode, AccessCodeLength, ShopName, Handoff, PrintDestination };
+
+struct KeyName {
+    const char *section;
+    const char *name;
+    Key key;
+};
+const KeyName kKeys[] = {
+    {"base", "url", Key::BaseUrl},
+    {"acesso", "palavra_chave", Key::Password},
+    {"acesso", "codigo_criacao", Key::AccessCode},
+    {"acesso", "codigo_criacao_tamanho", Key::AccessCodeLength},
+    {"loja", "nome", Key::ShopName},
+    {"troca", "ficheiro", Key::Handoff},
+    {"impressao", "destino", Key::PrintDestination},
+};
+
+const KeyName *findKey(const QString &section, const QString &name)
+{
+    for (const KeyName &k : kKeys)
+        if (section == QLatin1String(k.section) && name == QLatin1String(k.name))
+            return &k;
+    return nullptr;
+}
+
+bool knownSection(const QString &section)
+{
+    return std::any_of(std::begin(kKeys), std::end(kKeys),
+                       [&](const KeyName &k) { return section == QLatin1String(k.section); });
+}
+
+QString keyLabel(const QString &section, const QString &name)
+{
+    return section.isEmpty() ? name : QStringLiteral("[%1] %2").arg(section, name);
+}
+
+bool isPostgresUrl(const QString &url)
+{
+    return url.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive)
+           || url.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive);
+}
+
+bool urlHasPassword(const QString &url)
+{
+    // postgresql://user:password@host/...: a ':' in the part before '@'.
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    const qsizetype at = url.indexOf(QLatin1Char('@'), scheme + 3);
+    return at > 0 && url.mid(scheme + 3, at - scheme - 3).contains(QLatin1Char(':'));
+}
+
+} // namespace
+
 Settings loadSettings(const QString &folder)
 {
     Settings s;
@@ -51,42 +140,112 @@ Settings loadSettings(const QString &folder)
     QFileInfo info(path);
     if (!info.exists())
         return s;
-    if (!info.isFile() || !info.isReadable())
+    QFile file(path);
+    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
         badSettings(path, QStringLiteral("não pode ser lido"));
-    {
-        // QSettings treats an unreadable file as empty: open it ourselves to tell the user.
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly))
-            badSettings(path, QStringLiteral("não pode ser lido"));
-    }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        badSettings(path, QStringLiteral("está mal formado"));
-    s.baseUrl = ini.value(QStringLiteral("base/url")).toString().trimmed();
-    if (ini.contains(QStringLiteral("acesso/palavra_chave")))
-        s.passwordHash = ini.value(QStringLiteral("acesso/palavra_chave")).toString().trimmed();
-    if (ini.contains(QStringLiteral("acesso/codigo_criacao"))) {
-        s.accessCodeHash = ini.value(QStringLiteral("acesso/codigo_criacao")).toString().trimmed();
-        // The length goes with the hash it was stored with; a hash without one is verified always.
-        s.accessCodeLength = 0;
-        if (ini.contains(QStringLiteral("acesso/codigo_criacao_tamanho"))) {
-            bool ok = false;
-            s.accessCodeLength = ini.value(QStringLiteral("acesso/codigo_criacao_tamanho")).toString().trimmed().toInt(&ok);
-            if (!ok || s.accessCodeLength <= 0)
-                badSettings(path, QStringLiteral("tem um valor inválido em acesso/codigo_criacao_tamanho"));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        badSettings(path, QStringLiteral("não pode ser lido (%1)").arg(file.errorString()));
+    QString why;
+    const QString text = ini::decode(bytes, &why);
+    if (text.isNull())
+        badSettings(path, QStringLiteral("não pode ser lido: %1").arg(why));
+    const ini::Document doc = ini::parse(text);
+
+    const auto notice = [&](int line, const QString &key, const QString &what,
+                            SettingsNotice::Kind kind = SettingsNotice::Kind::Problem) {
+        s.notices.append({kind, path, line, key, what});
+    };
+    for (const ini::BadLine &bad : doc.bad)
+        notice(bad.line, QString(), QStringLiteral("linha ignorada, %1: %2").arg(bad.why, bad.text));
+
+    QMap<Key, int> seen; // key -> line of its first occurrence, which holds (as on Windows)
+    for (const ini::Entry &e : doc.entries) {
+        const QString label = keyLabel(e.section, e.name);
+        const KeyName *k = findKey(e.section, e.name);
+        if (!k) {
+            if (e.section.isEmpty())
+                notice(e.line, label, QStringLiteral("chave fora de qualquer secção, ignorada (falta a linha [secção] antes dela?)"));
+            else if (!knownSection(e.section))
+                notice(e.line, label, QStringLiteral("secção desconhecida, ignorada"));
+            else
+                notice(e.line, label, QStringLiteral("chave desconhecida, ignorada"));
+            continue;
+        }
+        if (seen.contains(k->key)) {
+            notice(e.line, label, QStringLiteral("repetida, ignorada: vale a da linha %1").arg(seen.value(k->key)));
+            continue;
+        }
+        seen.insert(k->key, e.line);
+        const QString &v = e.value;
+        switch (k->key) {
+        case Key::BaseUrl:
+            if (!v.isEmpty() && !isPostgresUrl(v))
+                throw SettingsError(kSettingsError,
+                                    QStringLiteral("O ficheiro de configuração %1, linha %2, %3: \"%4\" não é um endereço "
+                                                   "PostgreSQL (postgresql://servidor/base). Corrija-o ou apague a "
+                                                   "linha para usar o ficheiro indicado em dorvos.txt.")
+                                        .arg(QDir::toNativeSeparators(path))
+                                        .arg(e.line)
+                                        .arg(label, v));
+            if (urlHasPassword(v))
+                notice(e.line, label,
+                       QStringLiteral("tem uma palavra-passe à vista: guarde-a no ficheiro de palavras-passe do "
+                                      "PostgreSQL (~/.pgpass ou %APPDATA%\\postgresql\\pgpass.conf) e tire-a daqui"));
+            s.baseUrl = v;
+            break;
+        case Key::Password:
+        case Key::AccessCode: {
+            QString &hash = k->key == Key::Password ? s.passwordHash : s.accessCodeHash;
+            if (v.startsWith(QLatin1String("$argon2"))) {
+                hash = v;
+            } else {
+                // Never the factory value in its place: a damaged key accepts nothing until it is set again.
+                hash.clear();
+                notice(e.line, label,
+                       QStringLiteral("não é um hash de dorvos-admin; até ser definido de novo nenhum valor é aceite"));
+            }
+            if (k->key == Key::AccessCode)
+                s.accessCodeLength = 0;
+            break;
+        }
+        case Key::AccessCodeLength:
+            break; // applied below, with the hash it belongs to
+        case Key::ShopName:
+            s.shopName = v;
+            if (v.size() > 40)
+                notice(e.line, label,
+                       QStringLiteral("tem %1 caracteres; as listagens imprimem só os primeiros 40").arg(v.size()),
+                       SettingsNotice::Kind::Note);
+            break;
+        case Key::Handoff:
+            if (isWindowsPath(v))
+                notice(e.line, label,
+                       QStringLiteral("\"%1\" é um caminho do Windows, que este sistema não abre; usa-se %2")
+                           .arg(v, QDir::toNativeSeparators(s.handoffFile)));
+            else if (!v.isEmpty())
+                s.handoffFile = v;
+            break;
+        case Key::PrintDestination:
+            if (isWindowsPath(v))
+                notice(e.line, label,
+                       QStringLiteral("\"%1\" é um caminho do Windows, que este sistema não abre; imprime-se na "
+                                      "impressora predefinida").arg(v));
+            else
+                s.printDestination = v;
+            break;
         }
     }
-    s.shopName = ini.value(QStringLiteral("loja/nome")).toString();
-    const QString handoff = ini.value(QStringLiteral("troca/ficheiro")).toString().trimmed();
-    if (!handoff.isEmpty())
-        s.handoffFile = handoff;
-    s.printDestination = ini.value(QStringLiteral("impressao/destino")).toString().trimmed();
-
-    // A security key that is present must be a hash we can verify, never silently the default.
-    for (const auto &[key, value] : {std::pair{QStringLiteral("acesso/palavra_chave"), s.passwordHash},
-                                     std::pair{QStringLiteral("acesso/codigo_criacao"), s.accessCodeHash}}) {
-        if (ini.contains(key) && !value.startsWith(QLatin1String("$argon2")))
-            badSettings(path, QStringLiteral("tem um valor inválido em %1").arg(key));
+    // The length goes with the hash it was stored with; a hash without one is verified always.
+    if (seen.contains(Key::AccessCodeLength)) {
+        const int line = seen.value(Key::AccessCodeLength);
+        const auto entry = std::find_if(doc.entries.cbegin(), doc.entries.cend(), [&](const ini::Entry &e) { return e.line == line; });
+        bool ok = false;
+        const int length = entry->value.toInt(&ok);
+        if (!ok || length <= 0)
+            notice(line, keyLabel(entry->section, entry->name), QStringLiteral("não é um número positivo, ignorada"));
+        else if (seen.contains(Key::AccessCode))
+            s.accessCodeLength = length;
     }
     return s;
 }
@@ -134,6 +293,13 @@ void loadConfiguration(const QString &folder)
     g.startFolder = folder;
     g.CaminhoBase = seqfile::readFirstField(QDir(folder).filePath(QStringLiteral("dorvos.txt")));
     g.settings = loadSettings(folder);
+    if (g.settings.baseUrl.isEmpty() && isWindowsPath(g.CaminhoBase))
+        throw SettingsError(rt::PathNotFound,
+                            QStringLiteral("%1 indica um caminho do Windows (%2), que este sistema não abre. Escreva "
+                                           "nele o caminho da base de dados neste sistema, por exemplo "
+                                           "/srv/dorvos/dorvos.dat (a base é o mesmo caminho acabado em mdb).")
+                                .arg(QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("dorvos.txt"))),
+                                     g.CaminhoBase));
     g.NomeLoja = fixedShopName(g.settings.shopName);
 }
 

@@ -2,6 +2,7 @@
 // Values shared by every screen for the whole run, and the settings beside dorvos.txt.
 #include "platform/runtime.h"
 
+#include <QList>
 #include <QString>
 
 namespace startup {
@@ -10,6 +11,19 @@ namespace startup {
 class SettingsError : public rt::RuntimeError {
 public:
     using rt::RuntimeError::RuntimeError;
+};
+
+// Something in dorvos.ini that was not used as written: an unknown section or key, a value that
+// cannot be used, a line that is not a setting. Problems are shown at start-up and by
+// dorvos-admin check; notes only by the latter.
+struct SettingsNotice {
+    enum class Kind { Problem, Note };
+    Kind kind = Kind::Problem;
+    QString file;
+    int line = 0;    // 0: the file as a whole
+    QString key;     // "[secção] chave", or empty
+    QString text;
+    QString describe() const; // "<file>, linha 3, [loja] nomes: chave desconhecida"
 };
 
 // dorvos.ini, beside dorvos.txt. Every key is optional.
@@ -21,6 +35,8 @@ struct Settings {
     QString shopName;         // [loja] nome
     QString handoffFile;      // [troca] ficheiro
     QString printDestination; // [impressao] destino: empty = default printer, else a folder for PDFs
+    QList<SettingsNotice> notices;
+    QList<SettingsNotice> problems() const;
 };
 
 // Hashes of the factory password and access code: a shop that changes nothing keeps them.
@@ -29,8 +45,9 @@ extern const char *const kFactoryAccessCodeHash;
 
 QString defaultHandoffFile();
 
-// Reads dorvos.ini in folder. A missing file gives the defaults; an unreadable or malformed one
-// raises rt::RuntimeError (75) whose description names the file.
+// Reads dorvos.ini in folder. A missing file gives the defaults; one that cannot be read as text,
+// or a [base] url that is not a PostgreSQL address (the program would otherwise work on another
+// database), raises SettingsError (75) naming the file. Everything else not used is a notice.
 Settings loadSettings(const QString &folder);
 // Writes one key of dorvos.ini in folder ("acesso/palavra_chave", ...), keeping the others.
 void saveSetting(const QString &folder, const QString &key, const QString &value);
@@ -48,11 +65,15 @@ struct Geral {
 Geral &geral();
 
 // Reads dorvos.txt and dorvos.ini in folder into geral(). Raises 53 / 62 for dorvos.txt,
-// 75 with a description for a bad dorvos.ini.
+// SettingsError 75 for a bad dorvos.ini, SettingsError 76 for a dorvos.txt naming a Windows path
+// on another system (it would become a file called "C:\...").
 void loadConfiguration(const QString &folder);
 
 // The shop name as listings print it: cut or blank-padded to 40 characters.
 QString fixedShopName(const QString &name);
+
+// "C:\x", "C:/x" or "\\server\share": a path that only Windows can open.
+bool isWindowsPath(const QString &path);
 
 // The database file: CaminhoBase without its last three characters, then "mdb".
 // A value shorter than three characters raises 5 (invalid call).

@@ -168,6 +168,49 @@ private slots:
         }
     }
 
+    // check names every dorvos.ini line not used; a file that cannot be read stops every command.
+    void checkNamesSettings()
+    {
+        SQLITE_ONLY();
+        StartFolder start;
+        start.writeDorvosTxt();
+        QCOMPARE(admin(start.path(), {QStringLiteral("init")}).code, 0);
+        start.writeIni("[loja]\nnome=Talho Silva, Lda.\nnomes=X\n[lojas]\nnome=Y\n");
+        Run run = admin(start.path(), {QStringLiteral("check")});
+        QCOMPARE(run.code, 1);
+        const QString ini = QDir::toNativeSeparators(start.file(QStringLiteral("dorvos.ini")));
+        for (const QString &named : {ini + QStringLiteral(", linha 3, [loja] nomes: chave desconhecida"),
+                                     ini + QStringLiteral(", linha 5, [lojas] nome: secção desconhecida")})
+            QVERIFY2(run.out.contains(named), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Cartões: 0")), qPrintable(run.out));
+        // Other commands warn on the error stream and go on.
+        run = admin(start.path(), {QStringLiteral("demo")});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("linha 3, [loja] nomes")), qPrintable(run.err));
+
+        QByteArray utf16("\xFF\xFE[\0l\0", 6);
+        utf16.append('o');
+        start.writeIni(utf16);
+        run = admin(start.path(), {QStringLiteral("check")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(ini) && run.err.contains(QStringLiteral("UTF-16")), qPrintable(run.err));
+    }
+
+    void windowsPathRefused()
+    {
+        SQLITE_ONLY();
+#ifdef Q_OS_WIN
+        QSKIP("a Windows path is this system's own");
+#endif
+        StartFolder start;
+        start.write(QStringLiteral("dorvos.txt"), "\"C:\\LOJA\\dorvos.dat\"\r\n");
+        const Run run = admin(start.path(), {QStringLiteral("init")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("C:\\LOJA\\dorvos.dat")) && run.err.contains(QStringLiteral("Windows")),
+                 qPrintable(run.err));
+        QCOMPARE(QDir(start.path()).entryList(QDir::Files), QStringList{QStringLiteral("dorvos.txt")});
+    }
+
     void setSecret_data()
     {
         QTest::addColumn<QString>("command");
