@@ -5,6 +5,7 @@
 #include "data/database.h"
 #include "data/schema.h"
 #include "platform/runtime.h"
+#include "platform/seqfile.h"
 #include "settings/modulo.h"
 
 #include <QCoreApplication>
@@ -31,10 +32,13 @@ const char *const kHelp =
     "actual ([base] url em dorvos.ini = PostgreSQL; senão o ficheiro SQLite de dorvos.txt).\n"
     "\n"
     "Comandos:\n"
-    "  init             Cria as tabelas cartões e prémios. Em SQLite cria o ficheiro se não\n"
+    "  init [--create]  Cria as tabelas cartões e prémios. Em SQLite cria o ficheiro se não\n"
     "                   existir (ou estiver vazio) e aceita uma base SQLite sem tabelas; recusa\n"
     "                   um ficheiro que já tenha tabelas ou que não seja SQLite, sem lhe tocar.\n"
     "                   Em PostgreSQL cria as tabelas que faltem (a base tem de existir).\n"
+    "                   Numa pasta sem dorvos.txt, num terminal, oferece-se para criar um (com a\n"
+    "                   base de dados SQLite nesta pasta) e um dorvos.ini comentado; --create\n"
+    "                   cria-os sem perguntar (o que já existir fica como está).\n"
     "  demo             Carrega dados de demonstração (20 cartões, 8 prémios). Só numa base\n"
     "                   sem cartões nem prémios: nunca apaga nem mistura dados.\n"
     "  check            Abre a base de dados e mostra onde está e quantos cartões, prémios e\n"
@@ -86,8 +90,67 @@ data::Location location()
     return data::currentLocation();
 }
 
-int init()
+bool stdinIsTerminal()
 {
+#ifdef Q_OS_UNIX
+    return isatty(STDIN_FILENO);
+#else
+    return false;
+#endif
+}
+
+bool readLine(std::string &line);
+
+// A new start folder: dorvos.txt naming a database beside it, and a commented dorvos.ini.
+// Whichever already exists is kept as it is.
+void createStartFiles()
+{
+    const QDir dir(folder());
+    const QString txt = dir.filePath(QStringLiteral("dorvos.txt"));
+    if (!QFileInfo::exists(txt)) {
+        // The first field of dorvos.txt, its last three letters replaced by "mdb", is the database.
+        const QString database = dir.filePath(QStringLiteral("dorvos.mdb"));
+        if (seqfile::decodeCp1252(seqfile::encodeCp1252(database)) != database)
+            rt::raise(rt::InvalidCall,
+                      QStringLiteral("O caminho %1 tem caracteres que dorvos.txt (Windows-1252) não guarda: "
+                                     "use uma pasta com outro nome.")
+                          .arg(QDir::toNativeSeparators(database)));
+        seqfile::writeRecords(txt, {{QDir::toNativeSeparators(database)}});
+        out(QStringLiteral("Criado %1 (base de dados: %2)").arg(QDir::toNativeSeparators(txt), QDir::toNativeSeparators(database)));
+    }
+    const QString ini = dir.filePath(QStringLiteral("dorvos.ini"));
+    if (!QFileInfo::exists(ini)) {
+        startup::writeOwnerOnly(ini, startup::iniTemplate().toUtf8());
+        out(QStringLiteral("Criado %1, com cada definição comentada").arg(QDir::toNativeSeparators(ini)));
+    }
+}
+
+int init(bool create)
+{
+    const QString txt = QDir(folder()).filePath(QStringLiteral("dorvos.txt"));
+    const bool server = !startup::loadSettings(folder()).baseUrl.isEmpty();
+    if (!create && !server && !QFileInfo::exists(txt)) {
+        const QString missing = QStringLiteral("Não existe %1 nesta pasta, e é ele que diz onde está a base de dados.")
+                                    .arg(QDir::toNativeSeparators(txt));
+        if (!stdinIsTerminal())
+            rt::raise(rt::FileNotFound,
+                      missing + QStringLiteral(" Para criar um, com a base de dados SQLite nesta pasta, e um "
+                                               "dorvos.ini comentado: dorvos-admin init --create"));
+        std::cerr << missing.toStdString() << "\n"
+                  << QStringLiteral("Criar dorvos.txt para uma base de dados SQLite nesta pasta (%1) e um dorvos.ini "
+                                    "comentado? [s/N] ")
+                         .arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("dorvos.mdb"))))
+                         .toStdString()
+                  << std::flush;
+        std::string answer;
+        if (!readLine(answer) || !QString::fromStdString(answer).trimmed().toLower().startsWith(QLatin1Char('s'))) {
+            out(QStringLiteral("Nada foi criado."));
+            return Failed;
+        }
+        create = true;
+    }
+    if (create)
+        createStartFiles();
     const data::Location where = location();
     switch (data::initDatabase(where)) {
     case data::InitResult::Created:
@@ -284,14 +347,15 @@ int main(int argc, char **argv)
         std::cout << kHelp;
         return Ok;
     }
-    if (args.size() != 1) {
+    const bool initCreate = args.size() == 2 && args[0] == QLatin1String("init") && args[1] == QLatin1String("--create");
+    if (args.size() != 1 && !initCreate) {
         std::cerr << kHelp;
         return Usage;
     }
     const QString command = args[0];
     try {
         if (command == QLatin1String("init"))
-            return init();
+            return init(initCreate);
         if (command == QLatin1String("demo"))
             return demo();
         if (command == QLatin1String("check"))

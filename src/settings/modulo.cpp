@@ -8,12 +8,17 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QSaveFile>
 #include <QRegularExpression>
 #include <QSettings>
 
 #include <algorithm>
 
 #include <sodium.h>
+
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 namespace startup {
 
@@ -83,15 +88,27 @@ struct KeyName {
     const char *section;
     const char *name;
     Key key;
+    const char *help;    // for the commented dorvos.ini that init writes; nullptr: an older key
+    const char *example;
 };
 const KeyName kKeys[] = {
-    {"base", "url", Key::BaseUrl},
-    {"acesso", "palavra_chave", Key::Password},
-    {"acesso", "codigo_criacao", Key::AccessCode},
-    {"acesso", "codigo_criacao_tamanho", Key::AccessCodeLength},
-    {"loja", "nome", Key::ShopName},
-    {"troca", "ficheiro", Key::Handoff},
-    {"impressao", "destino", Key::PrintDestination},
+    {"base", "url", Key::BaseUrl,
+     "Endereço PostgreSQL da base partilhada por vários postos; sem ele usa-se o ficheiro SQLite\n"
+     "indicado em dorvos.txt. A palavra-passe não vai aqui: fica no ficheiro de palavras-passe do\n"
+     "PostgreSQL (~/.pgpass, ou %APPDATA%\\postgresql\\pgpass.conf no Windows).",
+     "postgresql://dorvos@servidor/dorvos"},
+    {"acesso", "palavra_chave", Key::Password, nullptr, nullptr},
+    {"acesso", "codigo_criacao", Key::AccessCode, nullptr, nullptr},
+    {"acesso", "codigo_criacao_tamanho", Key::AccessCodeLength, nullptr, nullptr},
+    {"loja", "nome", Key::ShopName, "Nome da loja impresso nas listagens (até 40 caracteres).", "Talho Silva, Lda."},
+    {"troca", "ficheiro", Key::Handoff,
+     "Ficheiro de troca com o programa de vendas; a pasta tem de existir. Sem esta linha:\n"
+     "C:\\QUORVEX\\INFDORVO.TMP no Windows, ~/QUORVEX/INFDORVO.TMP nos outros sistemas.",
+     nullptr},
+    {"impressao", "destino", Key::PrintDestination,
+     "Sem esta linha as listagens vão para a impressora predefinida; com uma pasta, são escritas\n"
+     "nela em PDF.",
+     nullptr},
 };
 
 const KeyName *findKey(const QString &section, const QString &name)
@@ -248,6 +265,50 @@ Settings loadSettings(const QString &folder)
             s.accessCodeLength = length;
     }
     return s;
+}
+
+QString iniTemplate()
+{
+    QString text = QStringLiteral(
+        "; dorvos.ini: as definições deste posto, todas opcionais. Uma linha começada por ; ou # é um\r\n"
+        "; comentário: tire o ; do início de uma linha para a usar. Os nomes podem ir em maiúsculas ou\r\n"
+        "; minúsculas; o valor é tudo o que vem depois do primeiro '=' (vírgulas e ; incluídos), com ou\r\n"
+        "; sem aspas. dorvos-admin check mostra o que não for usado.\r\n");
+    QString section;
+    for (const KeyName &k : kKeys) {
+        if (!k.help)
+            continue;
+        if (section != QLatin1String(k.section)) {
+            section = QLatin1String(k.section);
+            text += QStringLiteral("\r\n[%1]\r\n").arg(section);
+        }
+        for (const QString &line : QString::fromUtf8(k.help).split(QLatin1Char('\n')))
+            text += QStringLiteral("; ") + line + QStringLiteral("\r\n");
+        QString example = k.example ? QString::fromUtf8(k.example) : QString();
+        if (k.key == Key::Handoff)
+            example = defaultHandoffFile();
+        else if (k.key == Key::PrintDestination)
+            example = QDir::home().filePath(QStringLiteral("listagens"));
+        text += QStringLiteral("; %1=%2\r\n").arg(QLatin1String(k.name), QDir::toNativeSeparators(example));
+    }
+    return text;
+}
+
+void writeOwnerOnly(const QString &path, const QByteArray &content)
+{
+    QSaveFile file(path);
+    // The temporary file gets the permissions before any byte is written; the rename keeps them.
+    if (!file.open(QIODevice::WriteOnly)
+        || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(content) != content.size() || !file.commit())
+        badSettings(path, QStringLiteral("não pode ser escrito (%1)").arg(file.errorString()));
+#ifdef Q_OS_UNIX
+    // Written by root for a shop's own folder: the folder's owner is the one who runs the program.
+    const QFileInfo folder(QFileInfo(path).absolutePath());
+    if (::geteuid() == 0 && folder.ownerId() != 0)
+        if (::chown(QFile::encodeName(path).constData(), folder.ownerId(), folder.groupId()) != 0)
+            badSettings(path, QStringLiteral("foi escrito mas não pôde passar para o dono da pasta"));
+#endif
 }
 
 void saveSetting(const QString &folder, const QString &key, const QString &value)

@@ -49,6 +49,12 @@ QString defaultHandoffFile();
 // or a [base] url that is not a PostgreSQL address (the program would otherwise work on another
 // database), raises SettingsError (75) naming the file. Everything else not used is a notice.
 Settings loadSettings(const QString &folder);
+// A commented dorvos.ini that lists every key with what it does and an example.
+QString iniTemplate();
+// Writes a file that may hold a secret or a server address: owner-only (0600), replaced at once.
+// Run as root in a folder that belongs to someone else, the file is given to the folder's owner.
+// Raises SettingsError (75) naming the file.
+void writeOwnerOnly(const QString &path, const QByteArray &content);
 // Writes one key of dorvos.ini in folder ("acesso/palavra_chave", ...), keeping the others.
 void saveSetting(const QString &folder, const QString &key, const QString &value);
 // Stores a new card-batch access code in dorvos.ini: its hash and its length.

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QElapsedTimer>
+#include <QStandardPaths>
 #include <QtTest>
 
 using testsupport::EngineDatabase;
@@ -194,6 +196,84 @@ private slots:
         run = admin(start.path(), {QStringLiteral("check")});
         QCOMPARE(run.code, 1);
         QVERIFY2(run.err.contains(ini) && run.err.contains(QStringLiteral("UTF-16")), qPrintable(run.err));
+    }
+
+    // A folder without dorvos.txt: refused without a terminal, made with --create, offered on a terminal.
+    void initCreatesStartFiles()
+    {
+        SQLITE_ONLY();
+        StartFolder start;
+        Run run = admin(start.path(), {QStringLiteral("init")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QLatin1String("dorvos-admin init --create")), qPrintable(run.err));
+        QVERIFY(QDir(start.path()).isEmpty());
+
+        run = admin(start.path(), {QStringLiteral("init"), QStringLiteral("--create")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QString database = start.file(QStringLiteral("dorvos.mdb"));
+        QCOMPARE(seqfile::readFirstField(start.file(QStringLiteral("dorvos.txt"))), QDir::toNativeSeparators(database));
+        QCOMPARE(data::Connection(data::sqliteLocation(database)).query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toInt(), 0);
+        const QString ini = start.file(QStringLiteral("dorvos.ini"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(ini).permissions() & others, QFileDevice::Permissions());
+        QVERIFY(QFileInfo(ini).permissions() & QFileDevice::ReadOwner);
+        QCOMPARE(admin(start.path(), {QStringLiteral("check")}).code, 0);
+
+        // Every key is in the commented file: taking the ';' off each example gives every value.
+        QByteArray text = readFile(ini);
+        QVERIFY(!text.contains("\n[acesso]"));
+        text.replace("\n; url=", "\nurl=").replace("\n; nome=", "\nnome=").replace("\n; ficheiro=", "\nficheiro=")
+            .replace("\n; destino=", "\ndestino=");
+        start.writeIni(text);
+        const startup::Settings s = startup::loadSettings(start.path());
+        QVERIFY(s.notices.isEmpty());
+        QVERIFY(!s.baseUrl.isEmpty() && !s.shopName.isEmpty() && !s.printDestination.isEmpty());
+        QCOMPARE(s.handoffFile, startup::defaultHandoffFile());
+
+        // What exists is kept: --create again only adds what is missing.
+        QFile::remove(ini);
+        start.writeIni("[loja]\nnome=Minha\n");
+        run = admin(start.path(), {QStringLiteral("init"), QStringLiteral("--create")});
+        QCOMPARE(run.code, 1); // the tables are there already
+        QCOMPARE(readFile(ini), QByteArray("[loja]\nnome=Minha\n"));
+    }
+
+    void initOffersOnATerminal_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("yes") << QByteArray("s\n") << true;
+        QTest::newRow("no") << QByteArray("n\n") << false;
+        QTest::newRow("just Enter") << QByteArray("\n") << false;
+    }
+    void initOffersOnATerminal()
+    {
+        SQLITE_ONLY();
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, created);
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script (util-linux) gives the program a terminal; it is not installed");
+        StartFolder start;
+        QProcess p;
+        p.setWorkingDirectory(start.path());
+        p.start(script, {QStringLiteral("-qec"), QStringLiteral(DORVOS_ADMIN " init"), QStringLiteral("/dev/null")});
+        QVERIFY(p.waitForStarted());
+        QByteArray shown;
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown.contains("[s/N]") && waited.elapsed() < 20000) {
+            p.waitForReadyRead(200);
+            shown += p.readAllStandardOutput();
+        }
+        QVERIFY2(shown.contains("[s/N]"), shown.constData());
+        p.write(answer);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), created ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(start.file(QStringLiteral("dorvos.txt"))), created);
+        QCOMPARE(QFileInfo::exists(start.file(QStringLiteral("dorvos.mdb"))), created);
+        QCOMPARE(QFileInfo::exists(start.file(QStringLiteral("dorvos.ini"))), created);
     }
 
     void windowsPathRefused()
