@@ -3,6 +3,7 @@
 #include "data/cartoes.h"
 #include "data/connection.h"
 #include "data/database.h"
+#include "data/definicoes.h"
 #include "data/schema.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
@@ -44,11 +45,15 @@ const char *const kHelp =
     "  check            Abre a base de dados e mostra onde está e quantos cartões, prémios e\n"
     "                   dorvos tem, e cada linha de dorvos.ini que não foi usada (ficheiro,\n"
     "                   linha, chave); termina com 1 se houver alguma.\n"
+    "  upgrade          Leva para a base de dados a palavra-chave e o código de acesso que\n"
+    "                   versões anteriores guardavam em dorvos.ini; depois disso os de dorvos.ini\n"
+    "                   são ignorados (cada linha levada ou ignorada é indicada).\n"
     "  set-password     Define a palavra-chave do supervisor.\n"
     "  set-access-code  Define o código de acesso da criação de cartões.\n"
     "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
-    "                   duas vezes, sem o mostrar; senão lêem uma linha) e guardam só o seu\n"
-    "                   hash em dorvos.ini na pasta actual.\n"
+    "                   duas vezes, sem o mostrar; senão lêem uma linha), recusam menos de 6\n"
+    "                   caracteres e guardam só o seu hash na base de dados, onde todos os\n"
+    "                   postos o lêem. Sem eles valem os valores de fábrica.\n"
     "  --help           Mostra esta ajuda.\n"
     "\n"
     "Termina com 0 em caso de sucesso, 1 se a operação falhar e 2 se o comando for inválido.\n";
@@ -232,6 +237,12 @@ int demo()
     return Ok;
 }
 
+QString secretName(data::Segredo which)
+{
+    return which == data::Segredo::PalavraChave ? QStringLiteral("A palavra-chave do supervisor")
+                                                : QStringLiteral("O código de acesso da criação de cartões");
+}
+
 int check()
 {
     g_listNotes = true;
@@ -241,6 +252,21 @@ int check()
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));
     out(QStringLiteral("Prémios: %1").arg(n.premios));
     out(QStringLiteral("Dorvos nos cartões: %1").arg(n.dorvos));
+    for (const data::Segredo which : {data::Segredo::PalavraChave, data::Segredo::CodigoCriacao}) {
+        const data::HashSegredo h = data::hashDoSegredo(where, which, startup::geral().settings);
+        const auto &ini = which == data::Segredo::PalavraChave ? startup::geral().settings.iniPassword
+                                                               : startup::geral().settings.iniAccessCode;
+        if (ini.present && h.origem == data::HashSegredo::Origem::Base)
+            out(QStringLiteral("Nota: dorvos.ini, linha %1, [acesso] %2: ignorada, a base de dados tem o seu; pode "
+                               "apagar a linha.")
+                    .arg(ini.line)
+                    .arg(data::chaveDoSegredo(which)));
+        out(QStringLiteral("%1: %2").arg(secretName(which),
+                                         h.origem == data::HashSegredo::Origem::Base ? QStringLiteral("definido na base de dados")
+                                         : h.origem == data::HashSegredo::Origem::Fabrica
+                                             ? QStringLiteral("o de fábrica")
+                                             : QStringLiteral("ainda em dorvos.ini (execute dorvos-admin upgrade)")));
+    }
     const qsizetype problems = startup::geral().settings.problems().size();
     if (problems > 0) {
         out(QStringLiteral("dorvos.ini tem %1 valor(es) que não foram usados (ver os avisos acima).").arg(problems));
@@ -320,19 +346,56 @@ QString readSecret(const QString &what)
     }
     if (secret.isEmpty())
         rt::raise(rt::InvalidCall, QStringLiteral("O valor não pode ser vazio; nada foi alterado."));
+    if (secret.size() < data::kMinSegredo)
+        rt::raise(rt::InvalidCall, QStringLiteral("O valor tem %1 caracteres; são precisos pelo menos %2. Nada foi alterado.")
+                                       .arg(secret.size())
+                                       .arg(data::kMinSegredo));
     return secret;
 }
 
-int setSecret(const QString &key, const QString &what, const QString &done)
+int setSecret(data::Segredo which, const QString &what, const QString &done)
 {
-    // Refuse to touch a dorvos.ini we could not read back afterwards.
-    startup::loadSettings(folder());
-    const QString secret = readSecret(what);
-    if (key == QLatin1String("acesso/codigo_criacao"))
-        startup::saveAccessCode(folder(), secret); // with its length, so the screen checks it at once
-    else
-        startup::saveSetting(folder(), key, startup::hashSecret(secret));
-    out(QStringLiteral("%1 em %2").arg(done, QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("dorvos.ini")))));
+    const data::Location where = location();
+    data::definirSegredo(where, which, readSecret(what));
+    out(QStringLiteral("%1 na base de dados %2, para todos os postos").arg(done, where.describe()));
+    return Ok;
+}
+
+// The hashes that older versions kept in dorvos.ini go to the shared database; from then on
+// dorvos.ini's are ignored, and each line says so.
+void takeOverIniSecrets(const data::Location &where)
+{
+    const startup::Settings &settings = startup::geral().settings;
+    for (const data::Segredo which : {data::Segredo::PalavraChave, data::Segredo::CodigoCriacao}) {
+        const auto &ini = which == data::Segredo::PalavraChave ? settings.iniPassword : settings.iniAccessCode;
+        if (!ini.present)
+            continue;
+        const QString line = QStringLiteral("dorvos.ini, linha %1, [acesso] %2")
+                                 .arg(ini.line)
+                                 .arg(data::chaveDoSegredo(which));
+        switch (data::tomarSegredoDoIni(where, which, settings)) {
+        case data::Tomada::Tomado:
+            out(QStringLiteral("%1: levado para a base de dados; daqui em diante esta linha é ignorada e pode ser "
+                               "apagada.").arg(line));
+            break;
+        case data::Tomada::JaNaBase:
+            out(QStringLiteral("%1: ignorado, a base de dados já tem o seu; pode apagar a linha.").arg(line));
+            break;
+        case data::Tomada::NadaNoIni:
+            out(QStringLiteral("%1: não é um hash e não foi levado. %2 defina-se com dorvos-admin %3.")
+                    .arg(line, secretName(which),
+                         which == data::Segredo::PalavraChave ? QStringLiteral("set-password")
+                                                              : QStringLiteral("set-access-code")));
+            break;
+        }
+    }
+}
+
+int upgrade()
+{
+    const data::Location where = location();
+    takeOverIniSecrets(where);
+    out(QStringLiteral("Base de dados actualizada: %1").arg(where.describe()));
     return Ok;
 }
 
@@ -360,11 +423,13 @@ int main(int argc, char **argv)
             return demo();
         if (command == QLatin1String("check"))
             return check();
+        if (command == QLatin1String("upgrade"))
+            return upgrade();
         if (command == QLatin1String("set-password"))
-            return setSecret(QStringLiteral("acesso/palavra_chave"), QStringLiteral("a palavra-chave"),
+            return setSecret(data::Segredo::PalavraChave, QStringLiteral("a palavra-chave"),
                              QStringLiteral("Palavra-chave do supervisor alterada"));
         if (command == QLatin1String("set-access-code"))
-            return setSecret(QStringLiteral("acesso/codigo_criacao"), QStringLiteral("o código de acesso"),
+            return setSecret(data::Segredo::CodigoCriacao, QStringLiteral("o código de acesso"),
                              QStringLiteral("Código de acesso da criação de cartões alterado"));
     } catch (const rt::RuntimeError &e) {
         err(QStringLiteral("%1 (erro %2)").arg(e.description().isEmpty() ? QStringLiteral("falhou") : e.description())

@@ -21,6 +21,7 @@ const char *const kSqliteSchema[] = {
     " Dorvos INTEGER CHECK (Dorvos BETWEEN -2147483648 AND 2147483647),"
     " saidas INTEGER DEFAULT 0 CHECK (saidas BETWEEN -2147483648 AND 2147483647))",
 };
+const char *const kSqliteDefinicoes = "CREATE TABLE IF NOT EXISTS definições (chave TEXT PRIMARY KEY, valor TEXT)";
 
 const char *const kPostgresSchema[] = {
     "CREATE TABLE IF NOT EXISTS cartões ("
@@ -35,8 +36,14 @@ const char *const kPostgresSchema[] = {
     " dorvos integer,"
     " saidas integer DEFAULT 0)",
 };
+const char *const kPostgresDefinicoes = "CREATE TABLE IF NOT EXISTS definições (chave text PRIMARY KEY, valor text)";
 
 } // namespace
+
+void criarDefinicoes(Connection &c)
+{
+    c.exec(QString::fromUtf8(c.engine() == Engine::SQLite ? kSqliteDefinicoes : kPostgresDefinicoes));
+}
 
 void createSchema(Connection &c)
 {
@@ -47,6 +54,7 @@ void createSchema(Connection &c)
         for (const char *sql : kPostgresSchema)
             c.exec(QString::fromUtf8(sql));
     }
+    criarDefinicoes(c);
 }
 
 InitResult initDatabase(const Location &where)

@@ -17,6 +17,9 @@ class Connection;
 
 // Creates whichever of the tables and the index on Código is missing.
 void createSchema(Connection &c);
+// Creates definições (chave, valor), the shared settings, when it is missing: for a database
+// made before it, the first time a setting is written.
+void criarDefinicoes(Connection &c);
 
 enum class InitResult { Created, Completed, AlreadyPresent };
 

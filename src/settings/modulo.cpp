@@ -22,14 +22,15 @@
 
 namespace startup {
 
-// argon2id hashes (libsodium, interactive limits) of the factory secrets.
+// argon2id hashes of the factory secrets (the access code's with its cheaper parameters).
 const char *const kFactoryPasswordHash =
     "$argon2id$v=19$m=65536,t=2,p=1$KYughxaWg/UwtahGi+FxVA$uuIGQghjxghVxAIjn/sesOX1/SNNA1a4WTFAd+uWq/w";
 const char *const kFactoryAccessCodeHash =
-    "$argon2id$v=19$m=65536,t=2,p=1$Vq2kVN5n0TClALqbcsv/tA$o0A7EdqRvfwi3zdLj25GoPPOm5xJTbsf84XIrx+G2l0";
+    "$argon2id$v=19$m=2048,t=3,p=1$+K7jTh14u9LlT0QQsPLcGA$Yf7UmUklysLjiD9pRSKiUTstixJw2ENjSN6nIKfCOqY";
 
 namespace {
-constexpr int kFactoryAccessCodeLength = 6;
+constexpr unsigned long long kAccessCodeOps = 3;
+constexpr size_t kAccessCodeMemory = 2048 * 1024;
 constexpr int kSettingsError = 75; // path/file access error
 
 QString iniPath(const QString &folder) { return QDir(folder).filePath(QStringLiteral("dorvos.ini")); }
@@ -150,9 +151,6 @@ Settings loadSettings(const QString &folder)
 {
     Settings s;
     s.handoffFile = defaultHandoffFile();
-    s.passwordHash = QString::fromLatin1(kFactoryPasswordHash);
-    s.accessCodeHash = QString::fromLatin1(kFactoryAccessCodeHash);
-    s.accessCodeLength = kFactoryAccessCodeLength;
     const QString path = iniPath(folder);
     QFileInfo info(path);
     if (!info.exists())
@@ -213,21 +211,21 @@ Settings loadSettings(const QString &folder)
             break;
         case Key::Password:
         case Key::AccessCode: {
-            QString &hash = k->key == Key::Password ? s.passwordHash : s.accessCodeHash;
-            if (v.startsWith(QLatin1String("$argon2"))) {
-                hash = v;
-            } else {
-                // Never the factory value in its place: a damaged key accepts nothing until it is set again.
-                hash.clear();
+            Settings::IniSecret &secret = k->key == Key::Password ? s.iniPassword : s.iniAccessCode;
+            secret.present = true;
+            secret.line = e.line;
+            if (v.startsWith(QLatin1String("$argon2")))
+                secret.hash = v;
+            else
+                // Never the factory value in its place: a damaged key accepts nothing.
                 notice(e.line, label,
-                       QStringLiteral("não é um hash de dorvos-admin; até ser definido de novo nenhum valor é aceite"));
-            }
-            if (k->key == Key::AccessCode)
-                s.accessCodeLength = 0;
+                       QStringLiteral("não é um hash de dorvos-admin; enquanto a base de dados não tiver o seu, "
+                                      "nenhum valor é aceite (defina-o com dorvos-admin)"));
             break;
         }
         case Key::AccessCodeLength:
-            break; // applied below, with the hash it belongs to
+            notice(e.line, label, QStringLiteral("já não é usada: pode apagar a linha"), SettingsNotice::Kind::Note);
+            break;
         case Key::ShopName:
             s.shopName = v;
             if (v.size() > 40)
@@ -252,17 +250,6 @@ Settings loadSettings(const QString &folder)
                 s.printDestination = v;
             break;
         }
-    }
-    // The length goes with the hash it was stored with; a hash without one is verified always.
-    if (seen.contains(Key::AccessCodeLength)) {
-        const int line = seen.value(Key::AccessCodeLength);
-        const auto entry = std::find_if(doc.entries.cbegin(), doc.entries.cend(), [&](const ini::Entry &e) { return e.line == line; });
-        bool ok = false;
-        const int length = entry->value.toInt(&ok);
-        if (!ok || length <= 0)
-            notice(line, keyLabel(entry->section, entry->name), QStringLiteral("não é um número positivo, ignorada"));
-        else if (seen.contains(Key::AccessCode))
-            s.accessCodeLength = length;
     }
     return s;
 }
@@ -311,32 +298,6 @@ void writeOwnerOnly(const QString &path, const QByteArray &content)
 #endif
 }
 
-void saveSetting(const QString &folder, const QString &key, const QString &value)
-{
-    const QString path = iniPath(folder);
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        badSettings(path, QStringLiteral("está mal formado"));
-    ini.setValue(key, value);
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        badSettings(path, QStringLiteral("não pode ser escrito"));
-}
-
-void saveAccessCode(const QString &folder, const QString &code)
-{
-    const QString hash = hashSecret(code);
-    const QString path = iniPath(folder);
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        badSettings(path, QStringLiteral("está mal formado"));
-    ini.setValue(QStringLiteral("acesso/codigo_criacao"), hash);
-    ini.setValue(QStringLiteral("acesso/codigo_criacao_tamanho"), QString::number(code.size()));
-    ini.sync();
-    if (ini.status() != QSettings::NoError)
-        badSettings(path, QStringLiteral("não pode ser escrito"));
-}
-
 Geral &geral()
 {
     static Geral g;
@@ -383,23 +344,24 @@ bool verifySecret(const QString &typed, const QString &hash)
                                     static_cast<unsigned long long>(secret.size())) == 0;
 }
 
-bool verifyAccessCode(const QString &typed, const Settings &settings)
-{
-    if (settings.accessCodeLength > 0 && typed.size() != settings.accessCodeLength)
-        return false;
-    return verifySecret(typed, settings.accessCodeHash);
-}
-
-QString hashSecret(const QString &secret)
+namespace {
+QString hashWith(const QString &secret, unsigned long long ops, size_t memory)
 {
     if (sodium_init() < 0)
         rt::raise(5, QStringLiteral("libsodium não iniciou"));
     char out[crypto_pwhash_STRBYTES];
     const QByteArray bytes = secret.toUtf8();
-    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    if (crypto_pwhash_str(out, bytes.constData(), static_cast<unsigned long long>(bytes.size()), ops, memory) != 0)
         rt::raise(7, QStringLiteral("memória insuficiente para o hash"));
     return QString::fromLatin1(out);
 }
+} // namespace
+
+QString hashSecret(const QString &secret)
+{
+    return hashWith(secret, crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+}
+
+QString hashAccessCode(const QString &code) { return hashWith(code, kAccessCodeOps, kAccessCodeMemory); }
 
 } // namespace startup

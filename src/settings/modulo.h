@@ -29,9 +29,15 @@ struct SettingsNotice {
 // dorvos.ini, beside dorvos.txt. Every key is optional.
 struct Settings {
     QString baseUrl;          // [base] url: PostgreSQL URI; empty = the SQLite file from dorvos.txt
-    QString passwordHash;     // [acesso] palavra_chave: libsodium hash; defaults to the factory one
-    QString accessCodeHash;   // [acesso] codigo_criacao: libsodium hash; defaults to the factory one
-    int accessCodeLength = 0; // [acesso] codigo_criacao_tamanho: its length; 0 = not known
+    // [acesso] palavra_chave / codigo_criacao: where older versions kept the secrets' hashes. The
+    // shared database holds them now; these count only where it has none (see data/definicoes.h).
+    struct IniSecret {
+        bool present = false;
+        int line = 0;
+        QString hash; // empty when the value is not a hash
+    };
+    IniSecret iniPassword;
+    IniSecret iniAccessCode;
     QString shopName;         // [loja] nome
     QString handoffFile;      // [troca] ficheiro
     QString printDestination; // [impressao] destino: empty = default printer, else a folder for PDFs
@@ -55,10 +61,6 @@ QString iniTemplate();
 // Run as root in a folder that belongs to someone else, the file is given to the folder's owner.
 // Raises SettingsError (75) naming the file.
 void writeOwnerOnly(const QString &path, const QByteArray &content);
-// Writes one key of dorvos.ini in folder ("acesso/palavra_chave", ...), keeping the others.
-void saveSetting(const QString &folder, const QString &key, const QString &value);
-// Stores a new card-batch access code in dorvos.ini: its hash and its length.
-void saveAccessCode(const QString &folder, const QString &code);
 
 // The module values of the general module.
 struct Geral {
@@ -87,9 +89,11 @@ QString databasePath(const QString &caminhoBase);
 
 // Password and access-code checks against a libsodium hash; an empty hash accepts nothing.
 bool verifySecret(const QString &typed, const QString &hash);
+// The supervisor password's hash: argon2id at libsodium's interactive limits.
 QString hashSecret(const QString &secret);
-// The card-batch access code check, run at every keystroke. A hash takes tens of milliseconds to
-// verify, so only a text of the stored length is verified; without a known length, every text is.
-bool verifyAccessCode(const QString &typed, const Settings &settings);
+// The card-batch access code is checked at every keystroke of its screen, so its hash is a
+// cheaper argon2id (3 passes over 2 MiB: a few milliseconds). It opens one screen of a program
+// that already reaches the database, so a cheaper hash gives little away.
+QString hashAccessCode(const QString &code);
 
 } // namespace startup

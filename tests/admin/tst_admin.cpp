@@ -3,6 +3,7 @@
 #include "startfolder.h"
 
 #include "data/connection.h"
+#include "data/definicoes.h"
 #include "platform/seqfile.h"
 #include "settings/modulo.h"
 
@@ -291,50 +292,96 @@ private slots:
         QCOMPARE(QDir(start.path()).entryList(QDir::Files), QStringList{QStringLiteral("dorvos.txt")});
     }
 
-    void setSecret_data()
+    // A secret set from one start folder holds for every workstation on the same database; the
+    // dorvos.ini files are not touched.
+    void secretsSharedByEveryWorkstation_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("otherKey");
-        QTest::newRow("password") << "set-password" << "acesso/palavra_chave" << "acesso/codigo_criacao";
-        QTest::newRow("access code") << "set-access-code" << "acesso/codigo_criacao" << "acesso/palavra_chave";
+        QTest::addColumn<int>("which");
+        QTest::newRow("password") << "set-password" << int(data::Segredo::PalavraChave);
+        QTest::newRow("access code") << "set-access-code" << int(data::Segredo::CodigoCriacao);
     }
-    void setSecret()
+    void secretsSharedByEveryWorkstation()
     {
-        SQLITE_ONLY();
         QFETCH(QString, command);
-        QFETCH(QString, key);
-        QFETCH(QString, otherKey);
-        StartFolder start;
-        start.writeIni("[loja]\nnome=Loja da Esquina\n");
-        const QString secret = QStringLiteral("Nova chave ç 7");
+        QFETCH(int, which);
+        const auto secret = data::Segredo(which);
+        const auto other = secret == data::Segredo::PalavraChave ? data::Segredo::CodigoCriacao : data::Segredo::PalavraChave;
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
+        StartFolder first, second;
+        db.configure(first, "[loja]\nnome=Loja da Esquina\n");
+        db.configure(second);
+        const QByteArray iniBefore = readFile(first.file(QStringLiteral("dorvos.ini")));
+        const QString value = QStringLiteral("Nova chave ç 7");
 
-        const Run run = admin(start.path(), {command}, secret.toUtf8() + "\n");
+        Run run = admin(first.path(), {command}, value.toUtf8() + "\n");
         QVERIFY2(run.code == 0, qPrintable(run.err));
-        QSettings ini(start.file(QStringLiteral("dorvos.ini")), QSettings::IniFormat);
-        const QString hash = ini.value(key).toString();
-        QVERIFY2(hash.startsWith(QLatin1String("$argon2")), qPrintable(hash));
-        QVERIFY(startup::verifySecret(secret, hash));
-        QVERIFY(!startup::verifySecret(secret + QLatin1Char(' '), hash));
-        QVERIFY(!ini.contains(otherKey));
-        QCOMPARE(ini.value(QStringLiteral("loja/nome")).toString(), QStringLiteral("Loja da Esquina"));
-        // The program reads it back as its setting.
-        const startup::Settings settings = startup::loadSettings(start.path());
-        QCOMPARE(key.endsWith(QLatin1String("palavra_chave")) ? settings.passwordHash : settings.accessCodeHash, hash);
-        for (const QString &shown : {run.out, run.err}) {
-            QVERIFY2(!shown.contains(secret) && !shown.contains(hash.mid(30)), qPrintable(shown));
-        }
+        QCOMPARE(readFile(first.file(QStringLiteral("dorvos.ini"))), iniBefore);
+        for (const QString &shown : {run.out, run.err})
+            QVERIFY2(!shown.contains(value), qPrintable(shown));
+
+        const startup::Settings secondSettings = startup::loadSettings(second.path());
+        const data::HashSegredo h = data::hashDoSegredo(db.location(), secret, secondSettings);
+        QCOMPARE(h.origem, data::HashSegredo::Origem::Base);
+        QVERIFY(startup::verifySecret(value, h.hash));
+        QVERIFY(!startup::verifySecret(value + QLatin1Char(' '), h.hash));
+        QVERIFY(!startup::verifySecret(secret == data::Segredo::PalavraChave ? "742059" : "503817", h.hash));
+        QCOMPARE(data::hashDoSegredo(db.location(), other, secondSettings).origem, data::HashSegredo::Origem::Fabrica);
+        // Nothing but the hash is stored: no length, no text.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM definições")).toInt(), 1);
+        QVERIFY(!db.scalar(QStringLiteral("SELECT valor FROM definições")).toString().contains(QLatin1String("14")));
+        run = admin(second.path(), {QStringLiteral("check")});
+        QVERIFY2(run.out.contains(QLatin1String("definido na base de dados")), qPrintable(run.out));
+
+        // Too short: refused, the stored one kept.
+        run = admin(second.path(), {command}, "12345\n");
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QLatin1String("pelo menos 6")), qPrintable(run.err));
+        QCOMPARE(data::hashDoSegredo(db.location(), secret, secondSettings).hash, h.hash);
+    }
+
+    // upgrade takes over an older version's hashes from dorvos.ini once; then they are ignored.
+    void upgradeTakesOverIniSecrets()
+    {
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
+        StartFolder old, other;
+        const QString oldHash = startup::hashSecret(QStringLiteral("Antiga-99"));
+        db.configure(old, "[Acesso]\nPalavra_Chave=" + oldHash.toLatin1() + "\n");
+        db.configure(other, "[acesso]\npalavra_chave=" + startup::hashSecret(QStringLiteral("Outra-88")).toLatin1() + "\n");
+        Run run = admin(old.path(), {QStringLiteral("check")});
+        QVERIFY2(run.out.contains(QLatin1String("ainda em dorvos.ini")), qPrintable(run.out));
+
+        run = admin(old.path(), {QStringLiteral("upgrade")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QLatin1String("[acesso] palavra_chave: levado para a base de dados")), qPrintable(run.out));
+        const data::HashSegredo h = data::hashDoSegredo(db.location(), data::Segredo::PalavraChave, startup::Settings{});
+        QCOMPARE(h.origem, data::HashSegredo::Origem::Base);
+        QCOMPARE(h.hash, oldHash);
+
+        // Another workstation's older hash is now ignored, and each command that meets it says so.
+        run = admin(other.path(), {QStringLiteral("upgrade")});
+        QVERIFY2(run.out.contains(QStringLiteral("ignorado, a base de dados já tem o seu")), qPrintable(run.out));
+        run = admin(other.path(), {QStringLiteral("check")});
+        QVERIFY2(run.out.contains(QLatin1String("linha 2, [acesso] palavra_chave: ignorada")), qPrintable(run.out));
+        QCOMPARE(data::hashDoSegredo(db.location(), data::Segredo::PalavraChave, startup::loadSettings(other.path())).hash,
+                 oldHash);
     }
 
     void setSecretRefusesNothing()
     {
         SQLITE_ONLY();
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
         StartFolder start;
-        for (const QByteArray &input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n")}) {
+        db.configure(start);
+        for (const QByteArray &input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n"), QByteArray("12345\n")}) {
             const Run run = admin(start.path(), {QStringLiteral("set-password")}, input);
             QCOMPARE(run.code, 1);
             QVERIFY(!run.err.isEmpty());
             QVERIFY(!QFileInfo::exists(start.file(QStringLiteral("dorvos.ini"))));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM definições")).toInt(), 0);
         }
     }
 };

@@ -97,11 +97,12 @@ private slots:
         QCOMPARE(g.NomeLoja.trimmed(), QString("Drogaria Conceição"));
         QCOMPARE(g.settings.handoffFile, QString("/tmp/x/INFDORVO.TMP"));
         QVERIFY(g.settings.baseUrl.isEmpty());
-        // Factory secrets hold without any [acesso] key, compared exactly.
-        QVERIFY(startup::verifySecret("742059", g.settings.passwordHash));
-        QVERIFY(!startup::verifySecret("742059 ", g.settings.passwordHash));
-        QVERIFY(startup::verifySecret("503817", g.settings.accessCodeHash));
-        QVERIFY(!startup::verifySecret("742059", g.settings.accessCodeHash));
+        QVERIFY(!g.settings.iniPassword.present && !g.settings.iniAccessCode.present);
+        // The factory secrets, compared exactly.
+        QVERIFY(startup::verifySecret("742059", startup::kFactoryPasswordHash));
+        QVERIFY(!startup::verifySecret("742059 ", startup::kFactoryPasswordHash));
+        QVERIFY(startup::verifySecret("503817", startup::kFactoryAccessCodeHash));
+        QVERIFY(!startup::verifySecret("742059", startup::kFactoryAccessCodeHash));
     }
 
     // dorvos.ini texts against what is read: the shop name, the server, the hand-off file, and the
@@ -207,17 +208,23 @@ private slots:
         }
     }
 
-    // The secrets' keys read in any case, and a damaged one never gives back the factory value.
+    // The older places of the secrets' hashes, read in any case; a damaged one is kept as "present,
+    // no hash" so that it never gives back the factory value.
     void iniSecrets()
     {
         StartFolder folder;
         const QString own = startup::hashSecret("segredo-da-loja");
-        folder.writeIni("[ACESSO]\r\nPALAVRA_CHAVE = " + own.toLatin1() + "\r\n");
-        QCOMPARE(startup::loadSettings(folder.path()).passwordHash, own);
-        folder.writeIni("[acesso]\npalavra_chave=" + own.left(20).mid(3).toLatin1() + "\n");
+        folder.writeIni("[ACESSO]\r\nPALAVRA_CHAVE = " + own.toLatin1() + "\r\ncodigo_criacao_tamanho=7\r\n");
+        const startup::Settings s = startup::loadSettings(folder.path());
+        QVERIFY(s.iniPassword.present && !s.iniAccessCode.present);
+        QCOMPARE(s.iniPassword.hash, own);
+        QCOMPARE(s.iniPassword.line, 2);
+        QVERIFY(s.problems().isEmpty());
+        QCOMPARE(s.notices.size(), 1); // the length is no longer used: a note
+        folder.writeIni("[acesso]\ncodigo_criacao=" + own.left(20).mid(3).toLatin1() + "\n");
         const startup::Settings damaged = startup::loadSettings(folder.path());
-        QVERIFY(!startup::verifySecret("742059", damaged.passwordHash));
-        QVERIFY(!startup::verifySecret("segredo-da-loja", damaged.passwordHash));
+        QVERIFY(damaged.iniAccessCode.present && damaged.iniAccessCode.hash.isEmpty());
+        QCOMPARE(damaged.problems().size(), 1);
     }
 
     void iniRefused_data()

@@ -110,10 +110,11 @@ void EngineDatabase::clear() const
         c.begin();
         c.exec(QStringLiteral("DELETE FROM cartões"));
         c.exec(QStringLiteral("DELETE FROM prémios"));
+        c.exec(QStringLiteral("DELETE FROM definições"));
         c.exec(QStringLiteral("DELETE FROM sqlite_sequence"));
         c.commit();
     } else {
-        c.exec(QStringLiteral("TRUNCATE cartões, prémios RESTART IDENTITY"));
+        c.exec(QStringLiteral("TRUNCATE cartões, prémios, definições RESTART IDENTITY"));
     }
 }
 
