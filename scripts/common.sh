@@ -10,6 +10,7 @@ PACKAGES=(
   postgresql
   fonts-liberation2 xdg-utils
   poppler-utils unzip
+  libzint-dev zbar-tools
   xvfb xdotool xclip sqlite3 libxcb1-dev
 )
 

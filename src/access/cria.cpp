@@ -2,6 +2,8 @@
 
 #include "data/definicoes.h"
 #include "data/lote_cartoes.h"
+#include "labels/cartoes_etiquetas.h"
+#include "labels/oferta.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
 #include "settings/modulo.h"
@@ -113,17 +115,24 @@ void Cria::Bot_grava_Click()
     Bot_grava->setEnabled(false);
     running_ = true;
     bool completo = false;
+    data::Lote lote;
+    data::Location where;
+    qint64 antes = 0;
+    qint32 primeiro = 0, ultimo = 0;
     try {
-        const qint32 ultimo = rt::CLng(rt::Val(CodigoY->text()));
-        const qint32 primeiro = rt::CLng(rt::Val(CodigoX->text()));
-        const data::Location where = data::currentLocation();
+        ultimo = rt::CLng(rt::Val(CodigoY->text()));
+        primeiro = rt::CLng(rt::Val(CodigoX->text()));
+        where = data::currentLocation();
+        // The cards this run adds are those after the last ID now, for their labels.
+        antes = etiquetas::ultimoId(where);
         // Progress shows once per chunk, never per card.
         const auto progress = [this](qint32 reached) {
             Contar->setText(QString::number(reached));
             QApplication::processEvents();
             return !closeAsked_;
         };
-        completo = data::criarCartoes(where, primeiro, ultimo, progress).completo;
+        lote = data::criarCartoes(where, primeiro, ultimo, progress);
+        completo = lote.completo;
     } catch (const rt::RuntimeError &e) {
         QString text = QStringLiteral("Erro Nº ") + QString::number(e.number()) + kLf
                        + QStringLiteral("Modulo: Criação de cartões") + kLf + QStringLiteral("Rotina: Bot_grava");
@@ -139,6 +148,9 @@ void Cria::Bot_grava_Click()
         close();
         return;
     }
+    if (completo)
+        etiquetas::ofereceEtiquetas(this, lote.criados,
+                                    [&] { return etiquetas::codigosCriados(where, antes, primeiro, ultimo); });
     if (hadFocus)
         Bot_grava->setFocus(Qt::OtherFocusReason);
 }

@@ -5,11 +5,15 @@
 #include "data/database.h"
 #include "data/definicoes.h"
 #include "data/schema.h"
+#include "labels/cartoes_etiquetas.h"
+#include "labels/definicoes.h"
+#include "labels/saida.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
 #include "settings/modulo.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QStringList>
@@ -17,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #ifdef Q_OS_UNIX
@@ -54,6 +59,12 @@ const char *const kHelp =
     "                   duas vezes, sem o mostrar; senão lêem uma linha), recusam menos de 6\n"
     "                   caracteres e guardam só o seu hash na base de dados, onde todos os\n"
     "                   postos o lêem. Sem eles valem os valores de fábrica.\n"
+    "  labels DE ATE [--pdf FICHEIRO]\n"
+    "                   Imprime as etiquetas (código de barras, código e nome da loja) dos\n"
+    "                   cartões com código entre DE e ATE (comparados como texto, como na\n"
+    "                   listagem de cartões). Com --pdf grava-as em FICHEIRO; sem ele vão para\n"
+    "                   onde vão as listagens. Tamanho, folha e simbologia: [etiquetas] em\n"
+    "                   dorvos.ini (veja o README).\n"
     "  --help           Mostra esta ajuda.\n"
     "\n"
     "Termina com 0 em caso de sucesso, 1 se a operação falhar e 2 se o comando for inválido.\n";
@@ -399,24 +410,106 @@ int upgrade()
     return Ok;
 }
 
+// Qt's own notices (a runtime folder not set, ...) say nothing to the supervisor and would mix
+// with the command's messages; errors still show.
+void quietQt(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::cerr << "dorvos-admin: " << message.toStdString() << std::endl;
+}
+
+const char *const kLabelsUsage = "Uso: dorvos-admin labels DE ATE [--pdf FICHEIRO]";
+
+int labels(const QStringList &args)
+{
+    // args: DE ATE [--pdf FILE]; anything else is refused before the database is opened.
+    QString pdf;
+    QStringList range;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--pdf")) {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty() || !pdf.isEmpty()) {
+                err(QStringLiteral("--pdf pede o nome de um ficheiro, uma só vez. %1").arg(QLatin1String(kLabelsUsage)));
+                return Failed;
+            }
+            pdf = args[++i];
+        } else if (args[i].startsWith(QLatin1String("--"))) {
+            err(QStringLiteral("opção desconhecida: %1. %2").arg(args[i], QLatin1String(kLabelsUsage)));
+            return Failed;
+        } else {
+            range << args[i];
+        }
+    }
+    if (range.size() != 2) {
+        err(QStringLiteral("indique o primeiro e o último código (tem %1). %2")
+                .arg(range.size())
+                .arg(QLatin1String(kLabelsUsage)));
+        return Failed;
+    }
+    if (range[0] > range[1]) {
+        err(QStringLiteral("o primeiro código (%1) vem depois do último (%2) na ordem dos códigos: troque-os.")
+                .arg(range[0], range[1]));
+        return Failed;
+    }
+    const etiquetas::Definicoes d = etiquetas::carregarDefinicoes(folder());
+    const data::Location where = location();
+    const QStringList codes = etiquetas::codigosEntre(where, range[0], range[1]);
+    if (codes.isEmpty()) {
+        err(QStringLiteral("não há cartões com código entre %1 e %2 em %3: nenhuma etiqueta foi impressa.")
+                .arg(range[0], range[1], where.describe()));
+        return Failed;
+    }
+    const QString nomeLoja = startup::fixedShopName(startup::loadSettings(folder()).shopName);
+    etiquetas::Impressao done;
+    if (!pdf.isEmpty()) {
+        done.resultado = etiquetas::escrevePdf(pdf, d, nomeLoja, codes);
+        done.ficheiro = QFileInfo(pdf).absoluteFilePath();
+    } else {
+        done = etiquetas::imprimeEtiquetas(etiquetas::destinoImpressao(), QStringLiteral("Etiquetas"), d, nomeLoja, codes);
+    }
+    const etiquetas::Resultado &r = done.resultado;
+    out(QStringLiteral("%1 %2, %3 %4: %5")
+            .arg(r.impressas)
+            .arg(r.impressas == 1 ? QStringLiteral("etiqueta") : QStringLiteral("etiquetas"))
+            .arg(r.paginas)
+            .arg(r.paginas == 1 ? QStringLiteral("página") : QStringLiteral("páginas"))
+            .arg(done.ficheiro.isEmpty() ? QStringLiteral("impressora ") + done.impressora
+                                         : QDir::toNativeSeparators(done.ficheiro)));
+    for (const QString &refused : r.recusados)
+        err(QStringLiteral("sem etiqueta: %1").arg(refused));
+    return r.recusados.isEmpty() ? Ok : Failed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    // Labels are drawn with fonts, which need a GUI application; no screen is ever shown, so
+    // the off-screen platform serves where no display is set.
+    const bool drawing = argc > 1 && std::string(argv[1]) == "labels";
+    if (drawing && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (drawing)
+        qInstallMessageHandler(quietQt);
+    std::unique_ptr<QCoreApplication> application;
+    if (drawing)
+        application = std::make_unique<QGuiApplication>(argc, argv);
+    else
+        application = std::make_unique<QCoreApplication>(argc, argv);
+    const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
                              || args[0] == QLatin1String("help"))) {
         std::cout << kHelp;
         return Ok;
     }
     const bool initCreate = args.size() == 2 && args[0] == QLatin1String("init") && args[1] == QLatin1String("--create");
-    if (args.size() != 1 && !initCreate) {
+    if (args.isEmpty() || (args.size() != 1 && !drawing && !initCreate)) {
         std::cerr << kHelp;
         return Usage;
     }
     const QString command = args[0];
     try {
+        if (drawing)
+            return labels(args.mid(1));
         if (command == QLatin1String("init"))
             return init(initCreate);
         if (command == QLatin1String("demo"))

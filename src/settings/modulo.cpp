@@ -83,7 +83,7 @@ bool isWindowsPath(const QString &path)
 
 namespace {
 
-enum class Key { BaseUrl, Password, AccessCode, AccessCodeLength, ShopName, Handoff, PrintDestination };
+enum class Key { BaseUrl, Password, AccessCode, AccessCodeLength, ShopName, Handoff, PrintDestination, Label };
 
 struct KeyName {
     const char *section;
@@ -110,6 +110,18 @@ const KeyName kKeys[] = {
      "Sem esta linha as listagens vão para a impressora predefinida; com uma pasta, são escritas\n"
      "nela em PDF.",
      nullptr},
+    // Read and checked by the labels' own code (dorvos-admin labels); sizes in millimetres.
+    {"etiquetas", "simbologia", Key::Label, "Etiquetas (dorvos-admin labels). Código de barras: code128 ou ean13.", "code128"},
+    {"etiquetas", "pagina", Key::Label, "Folha: A4, A5, Letter ou LARGURAxALTURA em mm (62x29 numa impressora de etiquetas).", "A4"},
+    {"etiquetas", "colunas", Key::Label, "Etiquetas por linha e por coluna da folha.", "3"},
+    {"etiquetas", "linhas", Key::Label, "", "8"},
+    {"etiquetas", "largura", Key::Label, "Tamanho de uma etiqueta, em mm.", "70"},
+    {"etiquetas", "altura", Key::Label, "", "37"},
+    {"etiquetas", "margem_esquerda", Key::Label, "Onde começa a primeira etiqueta; sem valor, centradas na folha.", "0"},
+    {"etiquetas", "margem_superior", Key::Label, "", "0"},
+    {"etiquetas", "espaco_horizontal", Key::Label, "Espaço entre etiquetas.", "0"},
+    {"etiquetas", "espaco_vertical", Key::Label, "", "0"},
+    {"etiquetas", "margem_interior", Key::Label, "Margem em branco dentro de cada etiqueta.", "4"},
 };
 
 const KeyName *findKey(const QString &section, const QString &name)
@@ -241,6 +253,8 @@ Settings loadSettings(const QString &folder)
             else if (!v.isEmpty())
                 s.handoffFile = v;
             break;
+        case Key::Label:
+            break;
         case Key::PrintDestination:
             if (isWindowsPath(v))
                 notice(e.line, label,
@@ -269,8 +283,9 @@ QString iniTemplate()
             section = QLatin1String(k.section);
             text += QStringLiteral("\r\n[%1]\r\n").arg(section);
         }
-        for (const QString &line : QString::fromUtf8(k.help).split(QLatin1Char('\n')))
-            text += QStringLiteral("; ") + line + QStringLiteral("\r\n");
+        if (*k.help)
+            for (const QString &line : QString::fromUtf8(k.help).split(QLatin1Char('\n')))
+                text += QStringLiteral("; ") + line + QStringLiteral("\r\n");
         QString example = k.example ? QString::fromUtf8(k.example) : QString();
         if (k.key == Key::Handoff)
             example = defaultHandoffFile();

@@ -1,12 +1,14 @@
 // The card batch screen: layout, the access code, the creation run as the user drives it.
 #include "access/cria.h"
 #include "counter/dorvos_form.h"
+#include "barcodes.h"
 #include "enginedb.h"
 #include "platform/msgbox.h"
 #include "screenhelpers.h"
 #include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
+#include "platform/outfiles.h"
 #include "ui_common/focus.h"
 
 #include <QAction>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QStyle>
 #include <QtTest>
@@ -67,9 +70,12 @@ private slots:
         folder_ = std::make_unique<StartFolder>();
         db_->configure(*folder_);
         folder_->load();
+        // Labels printed for want of a printer land here, never in the user's documents.
+        outfiles::setExportsFolder(folder_->file(QStringLiteral("exports")));
     }
     void cleanup()
     {
+        outfiles::setExportsFolder({});
         delete form_;
         testsupport::closeAllWindows();
     }
@@ -210,6 +216,7 @@ private slots:
         QFETCH(QString, contar);
         db_->addCard("2", "Ana", 50);
         auto *f = openUnlocked();
+        ui::testhook::setNextAnswer(QMessageBox::No);
         run(f, x, y);
 
         QCOMPARE(child<QLabel>(f, "Contar")->text(), contar);
@@ -217,12 +224,25 @@ private slots:
         for (const QString &c : created)
             expected[c].append(0);
         QCOMPARE(db_->cardsByCode(), expected);
-        QVERIFY(ui::testhook::shown().isEmpty());
+        // Only a run that added cards offers their labels; "no" prints nothing.
+        if (created.isEmpty()) {
+            QVERIFY(ui::testhook::shown().isEmpty());
+        } else {
+            QCOMPARE(ui::testhook::shown().size(), 1);
+            const ui::ShownBox offer = ui::testhook::shown().first();
+            QCOMPARE(offer.text, (created.size() == 1 ? QString("Foi criado 1 cartão.")
+                                                      : QString("Foram criados %1 cartões.").arg(created.size()))
+                                     + "\n\rImprimir as etiquetas dos cartões criados?");
+            QCOMPARE(offer.buttons, QMessageBox::Yes | QMessageBox::No);
+            QVERIFY(!QDir(folder_->file("exports")).exists());
+        }
+        ui::testhook::clear();
         QVERIFY(child<QPushButton>(f, "Bot_grava")->isEnabled());
 
-        // The same range again adds nothing, and Contar ends in " Ok" again.
+        // The same range again adds nothing, offers nothing, and Contar ends in " Ok" again.
         run(f, x, y);
         QCOMPARE(db_->cardsByCode(), expected);
+        QVERIFY(ui::testhook::shown().isEmpty());
         QVERIFY(child<QLabel>(f, "Contar")->text().endsWith(" Ok"));
     }
 
@@ -240,6 +260,7 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
             beepsDuringRun = ui::testhook::beeps();
         });
+        ui::testhook::setNextAnswer(QMessageBox::No);
         run(f, "1", "3");
         QVERIFY(sawRun);
         QVERIFY(!enabledDuringRun);
@@ -247,6 +268,78 @@ private slots:
         QVERIFY(button->isEnabled());
         QCOMPARE(child<QLabel>(f, "Contar")->text(), QString("3 Ok"));
         QCOMPARE(db_->cards().size(), 3);
+    }
+
+    // Yes (the default, so Enter) prints the labels of the cards the run added, and only those,
+    // where listings go: here the folder of [impressao] destino.
+    void labelsOfTheRun()
+    {
+        const QString destino = folder_->file(QStringLiteral("impressos"));
+        QVERIFY(QDir().mkpath(destino));
+        db_->configure(*folder_, "[impressao]\ndestino=" + destino.toUtf8() + "\n[loja]\nnome=Loja da Praça\n");
+        folder_->load();
+        db_->addCard("2", "Ana", 50);
+        db_->addCard("05", "Rui", 0); // not the batch's spelling of 5: already a card, no label
+        auto *f = openUnlocked();
+        run(f, "1", "5");
+        QCOMPARE(ui::testhook::shown().size(), 2);
+        QVERIFY(ui::testhook::shown()[0].text.startsWith("Foram criados 4 cartões."));
+        const QStringList pdfs = QDir(destino).entryList({"Etiquetas *.pdf"}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        const QString pdf = QDir(destino).filePath(pdfs.first());
+        const ui::ShownBox done = ui::testhook::shown()[1];
+        QCOMPARE(done.text, "4 etiquetas impressas em PDF:\n\r" + QDir::toNativeSeparators(pdf));
+        QStringList read = testsupport::decodeBarcodes(pdf, 1);
+        read.sort();
+        QCOMPARE(read, (QStringList{"CODE-128:1", "CODE-128:3", "CODE-128:4", "CODE-128:5"}));
+        QVERIFY(testsupport::pdfText(pdf).contains("Loja da Praça"));
+    }
+
+    // A long run prints with a progress window; Parar there prints nothing and says so.
+    void labelsOfALongRunCanBeStopped_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("to the end") << false;
+        QTest::newRow("stopped") << true;
+    }
+    void labelsOfALongRunCanBeStopped()
+    {
+        QFETCH(bool, stop);
+        const QString destino = folder_->file(QStringLiteral("impressos"));
+        QVERIFY(QDir().mkpath(destino));
+        db_->configure(*folder_, "[impressao]\ndestino=" + destino.toUtf8() + "\n");
+        folder_->load();
+        auto *f = openUnlocked();
+        int progressSeen = 0;
+        QTimer watcher;
+        connect(&watcher, &QTimer::timeout, f, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *p = qobject_cast<QProgressDialog *>(w);
+                if (!p || !p->isVisible())
+                    continue;
+                // Once a page is done: the run has shown its progress.
+                if (p->value() <= 0)
+                    continue;
+                ++progressSeen;
+                if (stop)
+                    p->cancel();
+            }
+        });
+        watcher.start(0);
+        run(f, "1", "600");
+        watcher.stop();
+        QCOMPARE(db_->cards().size(), 600);
+        QVERIFY(progressSeen > 0);
+        const QStringList pdfs = QDir(destino).entryList({"*.pdf"}, QDir::Files);
+        QCOMPARE(ui::testhook::shown().size(), 2);
+        if (stop) {
+            QVERIFY(pdfs.isEmpty());
+            QCOMPARE(ui::testhook::shown()[1].text, QString("A impressão das etiquetas foi interrompida: nada foi impresso."));
+        } else {
+            QCOMPARE(pdfs.size(), 1);
+            QVERIFY(ui::testhook::shown()[1].text.startsWith("600 etiquetas impressas em PDF:"));
+            QCOMPARE(testsupport::pdfPagesAndSize(QDir(destino).filePath(pdfs.first())).first(), QString("25"));
+        }
     }
 
     void closeDuringRunStopsIt()

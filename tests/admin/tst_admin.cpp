@@ -1,4 +1,5 @@
 // dorvos-admin run as the administrator runs it: in the folder of dorvos.txt / dorvos.ini.
+#include "barcodes.h"
 #include "enginedb.h"
 #include "startfolder.h"
 
@@ -43,6 +44,21 @@ QByteArray readFile(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The demo cards, the shop name and a folder for what labels writes.
+struct LabelsFolder {
+    EngineDatabase db{EngineDatabase::Tables::None};
+    StartFolder start;
+    bool ready = false;
+    explicit LabelsFolder(const QByteArray &ini = {})
+    {
+        if (!db.isReady())
+            return;
+        db.configure(start, "[loja]\nnome=Loja do Largo\n" + ini);
+        ready = admin(start.path(), {QStringLiteral("init")}).code == 0
+                && admin(start.path(), {QStringLiteral("demo")}).code == 0;
+    }
+};
+
 #define SQLITE_ONLY()                                                                              \
     if (testsupport::testEngine() != data::Engine::SQLite)                                        \
     QSKIP("SQLite files and dorvos.ini: the sqlite run covers these")
@@ -58,7 +74,7 @@ private slots:
         StartFolder start;
         const Run help = admin(start.path(), {QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
-        for (const char *command : {"init", "demo", "check", "set-password", "set-access-code"})
+        for (const char *command : {"init", "demo", "check", "set-password", "set-access-code", "labels"})
             QVERIFY2(help.out.contains(QLatin1String(command)), command);
         QCOMPARE(admin(start.path(), {}).code, 2);
         const Run unknown = admin(start.path(), {QStringLiteral("apagar")});
@@ -383,6 +399,84 @@ private slots:
             QVERIFY(!QFileInfo::exists(start.file(QStringLiteral("dorvos.ini"))));
             QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM definições")).toInt(), 0);
         }
+    }
+
+    void labels()
+    {
+        SQLITE_ONLY();
+        LabelsFolder f;
+        QVERIFY(f.ready);
+        // Compared as text, as the card listing does: 10001 to 10002 holds 100010 to 100019.
+        const QString pdf = f.start.file(QStringLiteral("etiquetas.pdf"));
+        const Run run = admin(f.start.path(), {"labels", "10001", "10002", "--pdf", "etiquetas.pdf"});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(run.out, QString("10 etiquetas, 1 página: %1\n").arg(pdf));
+        QStringList read = testsupport::decodeBarcodes(pdf, 1);
+        read.sort();
+        QStringList expected;
+        for (int n = 100010; n <= 100019; ++n)
+            expected << QString("CODE-128:%1").arg(n);
+        QCOMPARE(read, expected);
+        QCOMPARE(testsupport::pdfText(pdf).count("Loja do Largo"), 10);
+
+        // The same again replaces the file it was told to write.
+        QVERIFY(admin(f.start.path(), {"labels", "100001", "100001", "--pdf", "etiquetas.pdf"}).code == 0);
+        QCOMPARE(testsupport::decodeBarcodes(pdf, 1), QStringList{"CODE-128:100001"});
+    }
+
+    // Without --pdf the labels go where printed listings go: here the folder of [impressao] destino.
+    void labelsWhereListingsGo()
+    {
+        SQLITE_ONLY();
+        QTemporaryDir destino;
+        LabelsFolder f("[impressao]\ndestino=" + destino.path().toUtf8() + "\n[etiquetas]\npagina=62x29\n");
+        QVERIFY(f.ready);
+        const Run run = admin(f.start.path(), {"labels", "100019", "100020"});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        const QStringList pdfs = QDir(destino.path()).entryList({"Etiquetas *.pdf"}, QDir::Files);
+        QCOMPARE(pdfs.size(), 1);
+        const QString pdf = QDir(destino.path()).filePath(pdfs.first());
+        QCOMPARE(run.out, QString("2 etiquetas, 2 páginas: %1\n").arg(pdf));
+        QCOMPARE(testsupport::decodeBarcodes(pdf, 2), QStringList{"CODE-128:100020"});
+    }
+
+    void labelsRefused_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no range") << QStringList{"labels"} << QByteArray()
+                                  << "indique o primeiro e o último código (tem 0). Uso: dorvos-admin labels DE ATE [--pdf FICHEIRO]";
+        QTest::newRow("one code") << QStringList{"labels", "1", "--pdf", "x.pdf"} << QByteArray() << "(tem 1)";
+        QTest::newRow("three codes") << QStringList{"labels", "1", "2", "3"} << QByteArray() << "(tem 3)";
+        QTest::newRow("--pdf without a file") << QStringList{"labels", "1", "2", "--pdf"} << QByteArray()
+                                              << "--pdf pede o nome de um ficheiro";
+        QTest::newRow("--pdf twice") << QStringList{"labels", "1", "2", "--pdf", "x.pdf", "--pdf", "y.pdf"} << QByteArray()
+                                     << "uma só vez";
+        QTest::newRow("unknown option") << QStringList{"labels", "1", "2", "--png", "x.png"} << QByteArray()
+                                        << "opção desconhecida: --png";
+        QTest::newRow("range backwards as text") << QStringList{"labels", "9", "10", "--pdf", "x.pdf"} << QByteArray()
+                                                 << "o primeiro código (9) vem depois do último (10)";
+        QTest::newRow("no card in range") << QStringList{"labels", "2", "3", "--pdf", "x.pdf"} << QByteArray()
+                                          << "não há cartões com código entre 2 e 3";
+        QTest::newRow("settings that cannot be used") << QStringList{"labels", "1", "2", "--pdf", "x.pdf"}
+                                                      << QByteArray("[etiquetas]\ncolunas=9\n") << "não cabem na página";
+        QTest::newRow("folder missing") << QStringList{"labels", "1", "2", "--pdf", "nada/x.pdf"} << QByteArray()
+                                        << "Não foi possível escrever";
+    }
+    void labelsRefused()
+    {
+        SQLITE_ONLY();
+        QFETCH(QStringList, args);
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, message);
+        LabelsFolder f(ini);
+        QVERIFY(f.ready);
+        const Run run = admin(f.start.path(), args);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.startsWith("dorvos-admin: ") && run.err.contains(message), qPrintable(run.err));
+        QVERIFY(run.out.isEmpty());
+        QVERIFY(!QFileInfo::exists(f.start.file("x.pdf")));
     }
 };
 
