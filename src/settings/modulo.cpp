@@ -10,7 +10,6 @@
 #include <QMap>
 #include <QSaveFile>
 #include <QRegularExpression>
-#include <QSettings>
 
 #include <algorithm>
 

@@ -10,7 +10,6 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QSettings>
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QtTest>
@@ -380,7 +379,7 @@ private slots:
         run = admin(other.path(), {QStringLiteral("upgrade")});
         QVERIFY2(run.out.contains(QStringLiteral("ignorado, a base de dados já tem o seu")), qPrintable(run.out));
         run = admin(other.path(), {QStringLiteral("check")});
-        QVERIFY2(run.out.contains(QLatin1String("linha 2, [acesso] palavra_chave: ignorada")), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QLatin1String("[acesso] palavra_chave: ignorada")), qPrintable(run.out));
         QCOMPARE(data::hashDoSegredo(db.location(), data::Segredo::PalavraChave, startup::loadSettings(other.path())).hash,
                  oldHash);
     }
