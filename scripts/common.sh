@@ -12,6 +12,7 @@ PACKAGES=(
   poppler-utils unzip
   libzint-dev zbar-tools
   xvfb xdotool xclip sqlite3 libxcb1-dev
+  dpkg-dev file lintian desktop-file-utils man-db
 )
 
 install_packages() {

@@ -10,11 +10,13 @@
 #include "labels/saida.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
+#include "settings/folders.h"
 #include "settings/modulo.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -65,13 +67,20 @@ const char *const kHelp =
     "                   listagem de cartões). Com --pdf grava-as em FICHEIRO; sem ele vão para\n"
     "                   onde vão as listagens. Tamanho, folha e simbologia: [etiquetas] em\n"
     "                   dorvos.ini (veja o README).\n"
+    "  setup-demo       Prepara a pasta de início do ícone \"Dorvos — manutenção\" com uma base\n"
+    "                   de demonstração: dorvos.txt e dorvos.ini em ~/.config/dorvos, a base e o\n"
+    "                   ficheiro de troca em ~/.local/share/dorvos (pastas XDG). Recusa se já\n"
+    "                   houver um dorvos.txt ou uma base nesses sítios, sem lhes tocar.\n"
+    "  --version        Mostra a versão.\n"
     "  --help           Mostra esta ajuda.\n"
     "\n"
     "Termina com 0 em caso de sucesso, 1 se a operação falhar e 2 se o comando for inválido.\n";
 
 enum Exit { Ok = 0, Failed = 1, Usage = 2 };
 
-QString folder() { return QDir::currentPath(); }
+// The folder of dorvos.txt / dorvos.ini: the current one, except while setup-demo fills its own.
+QString g_folder;
+QString folder() { return g_folder.isEmpty() ? QDir::currentPath() : g_folder; }
 
 void out(const QString &text) { std::cout << text.toStdString() << std::endl; }
 void err(const QString &text) { std::cerr << "dorvos-admin: " << text.toStdString() << std::endl; }
@@ -283,6 +292,49 @@ int check()
         out(QStringLiteral("dorvos.ini tem %1 valor(es) que não foram usados (ver os avisos acima).").arg(problems));
         return Failed;
     }
+    return Ok;
+}
+
+void writeNewFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(content) != content.size() || !file.flush())
+        rt::raise(rt::PathFileAccess, QStringLiteral("Não foi possível escrever %1: %2")
+                                          .arg(QDir::toNativeSeparators(path), file.errorString()));
+}
+
+// The desktop entry's start folder with a database of its own, in the user's XDG folders.
+int setupDemo()
+{
+    const QString config = startup::desktopStartFolder();
+    const QString data = startup::demoDataFolder();
+    const QDir configDir(config), dataDir(data);
+    const QString database = QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("dorvos.mdb")));
+    for (const QString &path : {configDir.filePath(QStringLiteral("dorvos.txt")), configDir.filePath(QStringLiteral("dorvos.ini")),
+                                database}) {
+        if (QFileInfo::exists(path))
+            rt::raise(data::TableExists, QStringLiteral("Já existe %1: nada foi alterado. Para começar de novo, "
+                                                        "apague-o (ou mude-lhe o nome) e repita.")
+                                             .arg(QDir::toNativeSeparators(path)));
+    }
+    // dorvos.txt is read in the Windows code page: a path it cannot hold would name another file.
+    if (seqfile::decodeCp1252(seqfile::encodeCp1252(database)) != database)
+        rt::raise(rt::PathFileAccess, QStringLiteral("O caminho %1 tem letras que dorvos.txt não guarda (Windows-1252); "
+                                                     "prepare a pasta de início à mão.")
+                                          .arg(database));
+    for (const QString &dir : {config, data}) {
+        if (!QDir().mkpath(dir))
+            rt::raise(rt::PathNotFound, QStringLiteral("Não foi possível criar a pasta %1").arg(QDir::toNativeSeparators(dir)));
+    }
+    writeNewFile(configDir.filePath(QStringLiteral("dorvos.txt")), seqfile::formatRecords({{database}}));
+    writeNewFile(configDir.filePath(QStringLiteral("dorvos.ini")),
+                 QStringLiteral("[loja]\nnome=Loja de demonstração\n[troca]\nficheiro=%1\n")
+                     .arg(QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("INFDORVO.TMP"))))
+                     .toUtf8());
+    g_folder = config;
+    init();
+    demo();
+    out(QStringLiteral("Pasta de início do ícone: %1").arg(QDir::toNativeSeparators(config)));
     return Ok;
 }
 
@@ -501,6 +553,10 @@ int main(int argc, char **argv)
         std::cout << kHelp;
         return Ok;
     }
+    if (args.size() == 1 && args[0] == QLatin1String("--version")) {
+        std::cout << "dorvos-admin " DORVOS_VERSION << std::endl;
+        return Ok;
+    }
     const bool initCreate = args.size() == 2 && args[0] == QLatin1String("init") && args[1] == QLatin1String("--create");
     if (args.isEmpty() || (args.size() != 1 && !drawing && !initCreate)) {
         std::cerr << kHelp;
@@ -514,6 +570,8 @@ int main(int argc, char **argv)
             return init(initCreate);
         if (command == QLatin1String("demo"))
             return demo();
+        if (command == QLatin1String("setup-demo"))
+            return setupDemo();
         if (command == QLatin1String("check"))
             return check();
         if (command == QLatin1String("upgrade"))

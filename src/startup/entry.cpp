@@ -6,8 +6,12 @@
 #include "counter/dorvos_form.h"
 #include "prizes/criapremios.h"
 #include "platform/runtime.h"
+#include "settings/folders.h"
 #include "settings/modulo.h"
 #include "platform/msgbox.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 namespace startup {
 
@@ -52,7 +56,10 @@ counter::DorvosForm *entryRoutine(const QString &folder, const QString &commandL
     } catch (const SettingsError &e) {
         failed(e.number(), e.description());
     } catch (const rt::RuntimeError &e) {
-        failed(e.number(), {});
+        // A first start: the number alone does not tell a new user what is missing.
+        const bool noConfiguration = e.number() == rt::FileNotFound &&
+                                     !QFileInfo::exists(QDir(folder).filePath(QStringLiteral("dorvos.txt")));
+        failed(e.number(), noConfiguration ? missingConfigurationAdvice(folder) : QString());
     }
     return nullptr;
 }

@@ -8,7 +8,9 @@
 #include "platform/seqfile.h"
 #include "settings/modulo.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QElapsedTimer>
 #include <QStandardPaths>
@@ -23,10 +25,12 @@ struct Run {
     QString out, err;
 };
 
-Run admin(const QString &folder, const QStringList &args, const QByteArray &input = {})
+Run admin(const QString &folder, const QStringList &args, const QByteArray &input = {},
+          const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
     p.setWorkingDirectory(folder);
+    p.setProcessEnvironment(env);
     p.start(QStringLiteral(DORVOS_ADMIN), args);
     if (!p.waitForStarted())
         return {};
@@ -73,7 +77,8 @@ private slots:
         StartFolder start;
         const Run help = admin(start.path(), {QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
-        for (const char *command : {"init", "demo", "check", "set-password", "set-access-code", "labels"})
+        for (const char *command : {"init", "demo", "check", "set-password", "set-access-code", "labels", "setup-demo",
+                                    "--version"})
             QVERIFY2(help.out.contains(QLatin1String(command)), command);
         QCOMPARE(admin(start.path(), {}).code, 2);
         const Run unknown = admin(start.path(), {QStringLiteral("apagar")});
@@ -83,6 +88,57 @@ private slots:
         const Run init = admin(start.path(), {QStringLiteral("init")});
         QCOMPARE(init.code, 1);
         QVERIFY2(init.err.contains(QLatin1String("dorvos.txt")), qPrintable(init.err));
+    }
+
+    void version()
+    {
+        SQLITE_ONLY();
+        StartFolder start;
+        const Run run = admin(start.path(), {QStringLiteral("--version")});
+        QCOMPARE(run.code, 0);
+        QCOMPARE(run.out, QString::fromLatin1("dorvos-admin " DORVOS_EXPECTED_VERSION "\n"));
+        // Only alone: with anything else it is a wrong command line.
+        QCOMPARE(admin(start.path(), {QStringLiteral("--version"), QStringLiteral("init")}).code, 2);
+    }
+
+    // The desktop entry's start folder in the XDG configuration folder, the database and hand-off file
+    // in the XDG data folder; whatever is already there is never touched.
+    void setupDemo()
+    {
+        SQLITE_ONLY();
+        StartFolder start, home;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.file(QStringLiteral("data")));
+        const QString config = home.file(QStringLiteral("config/dorvos"));
+        const QString data = home.file(QStringLiteral("data/dorvos"));
+
+        Run run = admin(start.path(), {QStringLiteral("setup-demo")}, {}, env);
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(seqfile::readFirstField(config + QStringLiteral("/dorvos.txt")),
+                 QDir::toNativeSeparators(data + QStringLiteral("/dorvos.mdb")));
+        const startup::Settings settings = startup::loadSettings(config);
+        QCOMPARE(settings.handoffFile, QDir::toNativeSeparators(data + QStringLiteral("/INFDORVO.TMP")));
+        QVERIFY(!settings.shopName.isEmpty());
+        // The folder works like any start folder: check reads the demonstration from it.
+        run = admin(config, {QStringLiteral("check")});
+        QVERIFY2(run.code == 0 && run.out.contains(QStringLiteral("Cartões: 20")), qPrintable(run.out + run.err));
+        QVERIFY(start.path() != config && !QFileInfo::exists(start.file(QStringLiteral("dorvos.txt"))));
+
+        // A second run, or one over a dorvos.txt of the user's own, refuses and changes nothing.
+        const QByteArray txt = readFile(config + QStringLiteral("/dorvos.txt"));
+        const QByteArray db = readFile(data + QStringLiteral("/dorvos.mdb"));
+        run = admin(start.path(), {QStringLiteral("setup-demo")}, {}, env);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QDir::toNativeSeparators(config + QStringLiteral("/dorvos.txt"))), qPrintable(run.err));
+        QCOMPARE(readFile(config + QStringLiteral("/dorvos.txt")), txt);
+        QCOMPARE(readFile(data + QStringLiteral("/dorvos.mdb")), db);
+
+        QVERIFY(QFile::remove(config + QStringLiteral("/dorvos.txt")) && QFile::remove(config + QStringLiteral("/dorvos.ini")));
+        run = admin(start.path(), {QStringLiteral("setup-demo")}, {}, env);
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QDir::toNativeSeparators(data + QStringLiteral("/dorvos.mdb"))), qPrintable(run.err));
+        QVERIFY(!QFileInfo::exists(config + QStringLiteral("/dorvos.txt")));
     }
 
     void initDemoCheck()

@@ -5,6 +5,7 @@
 #include "settings/modulo.h"
 #include "startfolder.h"
 #include "startup/entry.h"
+#include "settings/folders.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -41,7 +42,15 @@ private slots:
         QCOMPARE(startup::entryRoutine(folder.path(), "150"), nullptr);
         QCOMPARE(ui::testhook::shown().size(), 1);
         const auto box = ui::testhook::shown().first();
-        QCOMPARE(box.text, text);
+        // The numbered line as it always was; a missing dorvos.txt adds what to do after it.
+        QCOMPARE(box.text.section("\n\r", 0, 0), text);
+        if (present) {
+            QCOMPARE(box.text, text);
+        } else {
+            QVERIFY2(box.text.contains(QDir::toNativeSeparators(folder.file("dorvos.txt"))), qPrintable(box.text));
+            QVERIFY2(box.text.contains("dorvos-admin init"), qPrintable(box.text));
+            QVERIFY2(!box.text.contains("setup-demo"), qPrintable(box.text));
+        }
         QCOMPARE(box.title, QString("Dorvomax - Main"));
         QCOMPARE(box.icon, QMessageBox::NoIcon);
         QCOMPARE(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
@@ -103,6 +112,30 @@ private slots:
         QVERIFY(!startup::verifySecret("742059 ", startup::kFactoryPasswordHash));
         QVERIFY(startup::verifySecret("503817", startup::kFactoryAccessCodeHash));
         QVERIFY(!startup::verifySecret("742059", startup::kFactoryAccessCodeHash));
+    }
+
+    // From the desktop entry the start folder is the user's configuration folder, and a first start
+    // there offers the demonstration; elsewhere the current folder stays the start folder.
+    void desktopStartFolder()
+    {
+        QTemporaryDir home;
+        qputenv("XDG_CONFIG_HOME", home.filePath("config").toUtf8());
+        const QString desktop = home.filePath("config/dorvos");
+        QCOMPARE(startup::desktopStartFolder(), desktop);
+        qunsetenv("DORVOS_DESKTOP");
+        QCOMPARE(startup::startFolder(), QDir::currentPath());
+        qputenv("DORVOS_DESKTOP", "1");
+        QCOMPARE(startup::startFolder(), desktop);
+        qunsetenv("DORVOS_DESKTOP");
+
+        QCOMPARE(startup::entryRoutine(desktop, "Manutenção"), nullptr);
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        const QString text = ui::testhook::shown().first().text;
+        QVERIFY2(text.startsWith("Problemas na iniciação (MAIN). Código:53\n\r"), qPrintable(text));
+        QVERIFY2(text.contains(QDir::toNativeSeparators(desktop + "/dorvos.txt")), qPrintable(text));
+        QVERIFY2(text.contains("dorvos-admin setup-demo"), qPrintable(text));
+        QVERIFY(!QFileInfo::exists(desktop)); // a failed start writes nothing
+        qunsetenv("XDG_CONFIG_HOME");
     }
 
     // dorvos.ini texts against what is read: the shop name, the server, the hand-off file, and the
