@@ -332,7 +332,7 @@ int setupDemo()
                      .arg(QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("INFDORVO.TMP"))))
                      .toUtf8());
     g_folder = config;
-    init();
+    init(false);
     demo();
     out(QStringLiteral("Pasta de início do ícone: %1").arg(QDir::toNativeSeparators(config)));
     return Ok;
