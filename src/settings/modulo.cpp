@@ -185,7 +185,7 @@ Settings loadSettings(const QString &folder)
     for (const ini::BadLine &bad : doc.bad)
         notice(bad.line, QString(), QStringLiteral("linha ignorada, %1: %2").arg(bad.why, bad.text));
 
-    QMap<Key, int> seen; // key -> line of its first occurrence, which holds (as on Windows)
+    QMap<const KeyName *, int> seen; // key -> line of its first occurrence, which holds (as on Windows)
     for (const ini::Entry &e : doc.entries) {
         const QString label = keyLabel(e.section, e.name);
         const KeyName *k = findKey(e.section, e.name);
@@ -198,11 +198,11 @@ Settings loadSettings(const QString &folder)
                 notice(e.line, label, QStringLiteral("chave desconhecida, ignorada"));
             continue;
         }
-        if (seen.contains(k->key)) {
-            notice(e.line, label, QStringLiteral("repetida, ignorada: vale a da linha %1").arg(seen.value(k->key)));
+        if (seen.contains(k)) {
+            notice(e.line, label, QStringLiteral("repetida, ignorada: vale a da linha %1").arg(seen.value(k)));
             continue;
         }
-        seen.insert(k->key, e.line);
+        seen.insert(k, e.line);
         const QString &v = e.value;
         switch (k->key) {
         case Key::BaseUrl:

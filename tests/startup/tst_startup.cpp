@@ -206,6 +206,8 @@ private slots:
                                                << QStringList{"linha 3: linha ignorada"};
         QTest::newRow("repeated key, the first holds") << QByteArray("[loja]\nnome=M1\n[LOJA]\nNOME=M2\n") << "M1" << ""
                                                        << "" << QStringList{"linha 4, [loja] nome: repetida"};
+        QTest::newRow("label keys") << QByteArray("[Etiquetas]\nColunas=2\nlinhas=5\nlargura=64,5\n") << "" << "" << ""
+                                    << none;
         QTest::newRow("hash that is not one") << QByteArray("[acesso]\npalavra_chave=742059\n") << "" << "" << ""
                                               << QStringList{"linha 2, [acesso] palavra_chave: não é um hash"};
         QTest::newRow("hash in any case") << QByteArray("[Acesso]\nPalavra_Chave=\"" + hash + "\"\n") << "" << "" << ""
