@@ -8,7 +8,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   libxlsxwriter-dev libsodium-dev libinih-dev
   postgresql
-  fonts-liberation2 xdg-utils
+  fonts-liberation2 xdg-utils qt6-translations-l10n
   poppler-utils unzip
   libzint-dev zbar-tools
   xvfb xdotool xclip sqlite3 libxcb1-dev

@@ -15,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 
@@ -22,7 +23,9 @@ namespace acesso {
 
 namespace {
 const QString kLf = QStringLiteral("\n\r");
-}
+// Larger runs are confirmed first.
+constexpr qint64 kRunWithoutAsking = 1000000;
+} // namespace
 
 Cria::Cria(QWidget *parent) : ui::Form(parent)
 {
@@ -111,6 +114,32 @@ void Cria::Bot_grava_Click()
         ui::beep();
         return;
     }
+    const auto showError = [this](const rt::RuntimeError &e) {
+        QString text = QStringLiteral("Erro Nº ") + QString::number(e.number()) + kLf
+                       + QStringLiteral("Modulo: Criação de cartões") + kLf + QStringLiteral("Rotina: Bot_grava");
+        if (!e.description().isEmpty())
+            text += kLf + e.description();
+        ui::msgBox(this, text, QStringLiteral("Mensagem de Erro"), QMessageBox::Critical);
+    };
+    qint32 primeiro = 0, ultimo = 0;
+    try {
+        ultimo = rt::CLng(rt::Val(CodigoY->text()));
+        primeiro = rt::CLng(rt::Val(CodigoX->text()));
+    } catch (const rt::RuntimeError &e) {
+        showError(e);
+        return;
+    }
+    // The six-character boxes meant a run of at most a million codes; "2e9" reads as two billion.
+    const qint64 codigos = qint64(ultimo) - primeiro + 1;
+    if (codigos > kRunWithoutAsking
+        && ui::msgBox(this,
+                      QStringLiteral("Vai criar cartões para %1 códigos, de %2 a %3.")
+                              .arg(QLocale().toString(codigos), QString::number(primeiro), QString::number(ultimo)) +
+                          kLf + QStringLiteral("Deseja continuar?"),
+                      QStringLiteral("Mensagem de Confirmação"), QMessageBox::NoIcon, QMessageBox::Yes | QMessageBox::No,
+                      QMessageBox::No) != QMessageBox::Yes)
+        return;
+
     const bool hadFocus = Bot_grava->hasFocus();
     Bot_grava->setEnabled(false);
     running_ = true;
@@ -118,10 +147,7 @@ void Cria::Bot_grava_Click()
     data::Lote lote;
     data::Location where;
     qint64 antes = 0;
-    qint32 primeiro = 0, ultimo = 0;
     try {
-        ultimo = rt::CLng(rt::Val(CodigoY->text()));
-        primeiro = rt::CLng(rt::Val(CodigoX->text()));
         where = data::currentLocation();
         // The cards this run adds are those after the last ID now, for their labels.
         antes = etiquetas::ultimoId(where);
@@ -134,11 +160,7 @@ void Cria::Bot_grava_Click()
         lote = data::criarCartoes(where, primeiro, ultimo, progress);
         completo = lote.completo;
     } catch (const rt::RuntimeError &e) {
-        QString text = QStringLiteral("Erro Nº ") + QString::number(e.number()) + kLf
-                       + QStringLiteral("Modulo: Criação de cartões") + kLf + QStringLiteral("Rotina: Bot_grava");
-        if (!e.description().isEmpty())
-            text += kLf + e.description();
-        ui::msgBox(this, text, QStringLiteral("Mensagem de Erro"), QMessageBox::Critical);
+        showError(e);
     }
     if (completo)
         Contar->setText(Contar->text() + QStringLiteral(" Ok"));

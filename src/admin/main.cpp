@@ -10,6 +10,7 @@
 #include "labels/saida.h"
 #include "platform/runtime.h"
 #include "platform/seqfile.h"
+#include "platform/translations.h"
 #include "settings/folders.h"
 #include "settings/modulo.h"
 
@@ -113,6 +114,16 @@ data::Location location()
                       .arg(QDir::toNativeSeparators(txt)));
     startup::loadConfiguration(folder());
     return data::currentLocation();
+}
+
+// check and demo work on a database that init made: a missing SQLite file says so.
+data::Location existingDatabase()
+{
+    const data::Location where = location();
+    if (where.engine == data::Engine::SQLite && !QFileInfo::exists(where.path))
+        rt::raise(data::PathUnreachable, QStringLiteral("A base de dados %1 não existe. Cria-se com: dorvos-admin init")
+                                             .arg(where.describe()));
+    return where;
 }
 
 bool stdinIsTerminal()
@@ -224,7 +235,7 @@ const DemoPrize kPrizes[] = {
 
 int demo()
 {
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     data::inTransaction(where, [&](data::Connection &c) {
         const qint64 cards = c.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toLongLong();
         const qint64 prizes = c.query(QStringLiteral("SELECT count(*) FROM prémios")).exec().scalar().toLongLong();
@@ -266,7 +277,7 @@ QString secretName(data::Segredo which)
 int check()
 {
     g_listNotes = true;
-    const data::Location where = location();
+    const data::Location where = existingDatabase();
     const data::Contagem n = data::contar(where);
     out(QStringLiteral("Base de dados: %1").arg(where.describe()));
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));
@@ -547,6 +558,7 @@ int main(int argc, char **argv)
         application = std::make_unique<QGuiApplication>(argc, argv);
     else
         application = std::make_unique<QCoreApplication>(argc, argv);
+    translations::installQtPortuguese(*application);
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.size() == 1 && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h")
                              || args[0] == QLatin1String("help"))) {

@@ -21,7 +21,6 @@
 #include <QStyle>
 #include <QTabWidget>
 
-#include <limits>
 
 namespace cards {
 
@@ -39,8 +38,10 @@ using ui::shownCount;
 using ui::valueLabel;
 using ui::withDetail;
 
+const QString kLf = QStringLiteral("\n\r");
+
 // The dorvos cell of a line, as the recount reads it: plain digits directly, anything else by the
-// locale's rules; null when it is no number.
+// locale's rules; null when it is no 32-bit balance.
 std::optional<qint32> cellNumber(const QString &text)
 {
     bool plain = false;
@@ -49,7 +50,11 @@ std::optional<qint32> cellNumber(const QString &text)
         return value;
     if (!rt::IsNumeric(text))
         return std::nullopt;
-    return rt::CLng(text);
+    try {
+        return rt::CLng(text);
+    } catch (const rt::RuntimeError &) {
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -178,14 +183,12 @@ void Manutcar::LimpaListagem()
 
 void Manutcar::CalculaExtracto()
 {
+    // Balances are 32-bit; their sum is kept and shown whole, however many cards are listed.
     qint64 total = 0;
     const int rows = Listagem->rows();
     for (int r = 0; r < rows; ++r) {
-        if (const auto value = cellNumber(Listagem->text(r, 2))) {
+        if (const auto value = cellNumber(Listagem->text(r, 2)))
             total += *value;
-            if (total < std::numeric_limits<qint32>::min() || total > std::numeric_limits<qint32>::max())
-                rt::raise(rt::Overflow);
-        }
     }
     // The walk over the rows leaves the last one current.
     Listagem->setRow(rows - 1);
@@ -203,6 +206,22 @@ void Manutcar::Bot_Linha_Click()
     const bool alterar = Bot_Linha->text() == kAlterar;
     int alvo = 0;
     try {
+        // A balance no card can hold is refused before the grid changes: the line, the count and
+        // the total stay as they were, and the boxes keep what was typed.
+        try {
+            rt::CLng(Dorvos_mov->text());
+        } catch (const rt::RuntimeError &e) {
+            if (e.number() == rt::Overflow)
+                throw;
+        }
+        // A second card with a code already in use is made only when the user says so.
+        if (!alterar && data::existeCodigo(data::currentLocation(), Codigo->text())
+            && ui::msgBox(this,
+                          QStringLiteral("Já existe um cartão com o código %1.").arg(Codigo->text()) + kLf +
+                              QStringLiteral("Deseja criar outro cartão com o mesmo código?"),
+                          QStringLiteral("Mensagem de Confirmação"), QMessageBox::NoIcon,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+            return;
         if (alterar) {
             alvo = Listagem->row();
         } else {
@@ -216,7 +235,7 @@ void Manutcar::Bot_Linha_Click()
         Listagem->addItem(line, alvo);
         CalculaExtracto();
     } catch (const rt::RuntimeError &e) {
-        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e.number());
+        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e);
         return;
     }
     if (alterar)
@@ -255,13 +274,51 @@ void Manutcar::GravaLinha()
         if (linha.id != id)
             Listagem->setText(Linha, 3, QString::number(id));
     } catch (const rt::RuntimeError &e) {
-        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e.number());
+        if (e.number() == data::ChangedByOtherUser && mostraCartaoActual())
+            return;
+        showSaveError(QStringLiteral("Grava(Manut) Cartões"), QStringLiteral("Bot_grava"), e);
     }
 }
 
-void Manutcar::showSaveError(const QString &module, const QString &routine, int number)
+bool Manutcar::mostraCartaoActual()
 {
-    ui::showSaveError(this, module, routine, number);
+    // Another workstation changed the card since it was listed (a sale credited, most often).
+    // Its line shows it as stored now, and the screen stays on altering it: what was typed for code
+    // and name is kept, the balance box holds the current balance, so pressing Alterar again
+    // never undoes the other change unseen.
+    const int row = Linha;
+    const QString idText = Listagem->text(row, 3).trimmed();
+    std::optional<data::CartaoListado> card;
+    try {
+        card = data::lerCartao(data::currentLocation(), idText.toLongLong());
+    } catch (const rt::RuntimeError &) {
+        return false;
+    }
+    if (!card)
+        return false;
+    lidos_.insert(card->id, card->dorvos);
+    const QString dorvos = card->dorvos ? QString::number(*card->dorvos) : QString();
+    Listagem->setText(row, 0, card->codigo);
+    Listagem->setText(row, 1, card->nome);
+    Listagem->setText(row, 2, dorvos);
+    CalculaExtracto();
+    Linha = row;
+    Listagem->setRow(row);
+    Dorvos_mov->setText(dorvos);
+    Id->setText(idText);
+    Bot_Linha->setText(kAlterar);
+    ui::msgBox(this,
+               QStringLiteral("O cartão %1 foi alterado noutro posto depois de listado: tem agora %2 dorvos.")
+                       .arg(card->codigo, dorvos.isEmpty() ? QStringLiteral("0") : dorvos) +
+                   kLf + QStringLiteral("Confira o saldo e prima Alterar para gravar de novo."),
+               QStringLiteral("Mensagem do control de utilizadores"), QMessageBox::Information);
+    Dorvos_mov->setFocus(Qt::OtherFocusReason);
+    return true;
+}
+
+void Manutcar::showSaveError(const QString &module, const QString &routine, const rt::RuntimeError &e)
+{
+    ui::showSaveError(this, module, routine, e);
 }
 
 void Manutcar::Listagem_Click()
@@ -301,13 +358,17 @@ void Manutcar::Listagem_DblClick()
         Bot_Linha->setText(kInserir);
         CalculaExtracto();
     } catch (const rt::RuntimeError &e) {
-        showSaveError(QStringLiteral("Elimina(Manut) Cartões"), QStringLiteral("Listagem_DblClick"), e.number());
+        showSaveError(QStringLiteral("Elimina(Manut) Cartões"), QStringLiteral("Listagem_DblClick"), e);
     }
 }
 
 void Manutcar::sair_Click() { close(); }
 
-void Manutcar::Excel_Click() { exportacao::ExportaExcel(*Listagem, this); }
+void Manutcar::Excel_Click()
+{
+    // The balances are numbers, in plain digits as the grid shows them; code, name and id stay text.
+    exportacao::ExportaExcel(*Listagem, this, {{2, QStringLiteral("0")}});
+}
 
 void Manutcar::imprimir_Click()
 {

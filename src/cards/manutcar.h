@@ -12,6 +12,7 @@ class QPushButton;
 class QRadioButton;
 class QTabWidget;
 
+namespace rt { class RuntimeError; }
 namespace ui { class Grid; }
 
 namespace cards {
@@ -48,7 +49,10 @@ public:
 
 private:
     void buildScreen();
-    void showSaveError(const QString &module, const QString &routine, int number);
+    void showSaveError(const QString &module, const QString &routine, const rt::RuntimeError &e);
+    // After a refused alteration of a card changed elsewhere: shows it as stored now, ready to be
+    // altered again. False when it cannot be read (gone, or the database failed).
+    bool mostraCartaoActual();
 
     QTabWidget *SSTab1 = nullptr;
     QLineEdit *CodigoX = nullptr;

@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -35,6 +36,13 @@ const QString kBalanceMask = QStringLiteral("###,###,###,###");
 const QString kCostMask = QStringLiteral("###,###,###");
 const QString kRedeemError = QStringLiteral("Erro na gravação(desconto) do Cartão. Código: ");
 const QString kLf = QStringLiteral("\n\r");
+
+// What a cashier needs after the hand-off file could not be written: which file, and where it is set.
+QString handoffNotWritten(const QString &path)
+{
+    return QStringLiteral("O ficheiro de troca %1 não foi gravado.").arg(QDir::toNativeSeparators(path)) + kLf +
+           QStringLiteral("Verifique se a pasta existe, ou indique outro ficheiro em dorvos.ini, na chave [troca] ficheiro.");
+}
 
 QMap<int, ScreenFactory> &screens()
 {
@@ -216,9 +224,10 @@ void DorvosForm::Bot_grava_Click()
         CodCartao->setFocus(Qt::OtherFocusReason);
         return;
     }
-    const data::Location where = data::currentLocation();
     data::Credito credito;
     try {
+        // Working out where the database is can fail too (a path too short to end in "mdb").
+        const data::Location where = data::currentLocation();
         const qint32 dorvos = rt::CLng(Dorvos->text());
         for (;;) {
             try {
@@ -254,7 +263,10 @@ void DorvosForm::Bot_grava_Click()
     try {
         writeHandoff();
     } catch (const rt::RuntimeError &e) {
-        ui::msgBox(this, QStringLiteral("Erro na gravação do Cartão. Código: ") + QString::number(e.number()));
+        ui::msgBox(this, QStringLiteral("Erro na gravação do Cartão. Código: ") + QString::number(e.number()) + kLf +
+                             (credito.encontrado ? QStringLiteral("Os dorvos foram creditados no cartão.")
+                                                 : QStringLiteral("O cartão não existe: nada foi creditado.")) +
+                             kLf + handoffNotWritten(startup::geral().settings.handoffFile));
     }
     CodCartao->setFocus(Qt::OtherFocusReason);
 }
@@ -360,7 +372,8 @@ void DorvosForm::Descontar_Click()
         try {
             writeHandoff();
         } catch (const rt::RuntimeError &e) {
-            ui::msgBox(this, kRedeemError + QString::number(e.number()));
+            ui::msgBox(this, kRedeemError + QString::number(e.number()) + kLf +
+                                 handoffNotWritten(startup::geral().settings.handoffFile));
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "data/manutencao_cartoes.h"
 
+#include "data/cartoes.h"
 #include "data/connection.h"
 #include "platform/runtime.h"
 
@@ -71,7 +72,7 @@ qint64 gravarLinhaCartao(const Location &where, const LinhaCartao &linha)
                                     .first()
                                     .has_value();
             if (exists)
-                rt::raise(RecordLocked, QStringLiteral("O cartão foi alterado noutro posto depois de listado."));
+                rt::raise(ChangedByOtherUser, QStringLiteral("O cartão foi alterado noutro posto depois de listado."));
         }
         return c.query(QStringLiteral("INSERT INTO cartões (Código, Nome, Dorvos) VALUES (?, ?, ?) RETURNING ID"))
             .bind(linha.codigo)
@@ -81,6 +82,28 @@ qint64 gravarLinhaCartao(const Location &where, const LinhaCartao &linha)
             .scalar()
             .toLongLong();
     });
+}
+
+std::optional<CartaoListado> lerCartao(const Location &where, qint64 id)
+{
+    Connection c(where);
+    const auto row =
+        c.query(QStringLiteral("SELECT Código, Nome, Dorvos, ID FROM cartões WHERE ID = ?")).bind(id).exec().first();
+    if (!row)
+        return std::nullopt;
+    CartaoListado card;
+    card.codigo = row->at(0).toString();
+    card.nome = row->at(1).toString();
+    if (!row->at(2).isNull())
+        card.dorvos = row->at(2).toInt();
+    card.id = row->at(3).toLongLong();
+    return card;
+}
+
+bool existeCodigo(const Location &where, const QString &codigo)
+{
+    Connection c(where);
+    return !primeiroCartao(c, codigo).isNull();
 }
 
 bool eliminarCartao(const Location &where, qint64 id)

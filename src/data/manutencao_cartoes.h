@@ -36,9 +36,15 @@ struct LinhaCartao {
 
 // Writes one line: a new record when it has no id or no record has its id any more; otherwise an
 // update of that record, made only while its stored Dorvos still equals dorvosLido, so a credit
-// made since the listing is never overwritten (raises 3218, written nothing). Returns the id of
-// the record written.
+// made since the listing is never overwritten (raises 3197, changed by another user, and writes
+// nothing). Returns the id of the record written.
 qint64 gravarLinhaCartao(const Location &where, const LinhaCartao &linha);
+
+// The card with this id as it is stored now; empty when no record has it.
+std::optional<CartaoListado> lerCartao(const Location &where, qint64 id);
+
+// Whether a card has this code.
+bool existeCodigo(const Location &where, const QString &codigo);
 
 // Deletes the card with this id; false when no record has it.
 bool eliminarCartao(const Location &where, qint64 id);

@@ -2,12 +2,15 @@
 
 #include "platform/runtime.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace printing {
 
 namespace {
 constexpr double kQuebraPagina = 15000;
+// Room kept between the page number and the title box's right side.
+constexpr double kFolgaCaixa = 100;
 
 void cabecalho(Printer &p, qint16 &pagina, const QString &nomeLoja, const Listagem &l)
 {
@@ -28,11 +31,13 @@ void cabecalho(Printer &p, qint16 &pagina, const QString &nomeLoja, const Listag
     p.setCurrentX((11500 - p.textWidth(l.titulo)) / 2);
     p.print(l.titulo, true);
 
+    // At 10200 twips, unless that runs past the box: on A4 within the printer's margins it would.
     p.setFontSize(8);
     p.setFontBold(false);
-    p.setCurrentX(10200);
+    const QString numero = QStringLiteral("Página Nº ") + rt::PrintNumber(pagina);
+    p.setCurrentX(std::min(10200.0, w - 400 - kFolgaCaixa - p.textWidth(numero)));
     p.setCurrentY(390);
-    p.print(QStringLiteral("Página Nº ") + rt::PrintNumber(pagina), true);
+    p.print(numero, true);
 
     p.setFontSize(10);
     p.setFontBold(true);

@@ -116,14 +116,20 @@ void writeRecords(const QString &path, const QList<QStringList> &records)
     const QFileInfo info(path);
     if (!info.absoluteDir().exists())
         rt::raise(rt::PathNotFound, QStringLiteral("Caminho não encontrado: %1").arg(native(path)));
-    // The sales suite may read the file at any moment: write beside it and rename, so it never
-    // sees half a file. A folder we may not create files in still gets the file written in place.
+    const auto failed = [&path] {
+        rt::raise(rt::PathFileAccess, QStringLiteral("Erro de acesso ao caminho/ficheiro: %1").arg(native(path)));
+    };
+    if (info.isDir())
+        failed();
+    // The sales suite may read the file at any moment: it is written whole beside the old one and
+    // renamed over it, never in place. QSaveFile would write through a symbolic link, into a file
+    // elsewhere: the link itself is replaced by the file.
+    if (info.isSymLink() && !QFile::remove(path))
+        failed();
     QSaveFile file(path);
-    file.setDirectWriteFallback(true);
     const QByteArray bytes = formatRecords(records);
-    if (info.isDir() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        rt::raise(rt::PathFileAccess,
-                  QStringLiteral("Erro de acesso ao caminho/ficheiro: %1").arg(native(path)));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        failed();
 }
 
 } // namespace seqfile

@@ -22,8 +22,9 @@ QString firstField(const QByteArray &content);
 // Rewrites the file with one record per entry: each value between double quotes
 // (a quote inside is not escaped), values separated by commas, each record ended by CR LF.
 // A missing folder raises 76; another failure to write raises 75 (path/file access error).
-// The new content replaces the old at once (written beside it and renamed) wherever the
-// folder lets us create files, so readers never see a half-written file.
+// The new content is written whole beside the old and renamed over it, so readers never see a
+// half-written file; a symbolic link at path is replaced, not written through. A folder where no
+// file can be created raises 75.
 void writeRecords(const QString &path, const QList<QStringList> &records);
 QByteArray formatRecords(const QList<QStringList> &records);
 

@@ -208,7 +208,7 @@ void CriaPremios::Bot_grava_Click()
         }
         data::gravarPremios(data::currentLocation(), linhas);
     } catch (const rt::RuntimeError &e) {
-        ui::showSaveError(this, QStringLiteral("Grava Prémios"), QStringLiteral("Bot_grava"), e.number());
+        ui::showSaveError(this, QStringLiteral("Grava Prémios"), QStringLiteral("Bot_grava"), e);
         return;
     }
     Alterado = 0;
@@ -260,7 +260,13 @@ void CriaPremios::sair_Click()
     close();
 }
 
-void CriaPremios::Excel_Click() { exportacao::ExportaExcel(*Listagem, this); }
+void CriaPremios::Excel_Click()
+{
+    // Cost, stock-outs and movement are numbers in the format the grid shows them; the
+    // description stays text.
+    exportacao::ExportaExcel(*Listagem, this,
+                             {{1, QStringLiteral("0")}, {2, QStringLiteral("0")}, {3, QStringLiteral("#,##0.00")}});
+}
 
 void CriaPremios::imprimir_Click()
 {

@@ -2,6 +2,7 @@
 // that way, so it takes no options. The one exception is a lone --version, a word the sales suite
 // never sends; it is answered before Qt starts, so it needs no display.
 #include "counter/dorvos_form.h"
+#include "platform/translations.h"
 #include "startup/entry.h"
 #include "settings/folders.h"
 #include "ui_common/form.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     }
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Dorvos"));
+    translations::installQtPortuguese(app);
     ui::useScreenFont();
     QStringList words;
     for (int i = 1; i < argc; ++i)

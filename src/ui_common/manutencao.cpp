@@ -3,6 +3,7 @@
 #include "data/database.h"
 #include "platform/msgbox.h"
 #include "platform/runtime.h"
+#include "ui_common/errordetail.h"
 #include "ui_common/grid.h"
 
 #include <QRadioButton>
@@ -72,6 +73,12 @@ qint32 shownCount(const QString &text) { return text.trimmed().isEmpty() ? 0 : r
 
 void showSaveError(QWidget *parent, const QString &module, const QString &routine, int number)
 {
+    showSaveError(parent, module, routine, rt::RuntimeError(number));
+}
+
+void showSaveError(QWidget *parent, const QString &module, const QString &routine, const rt::RuntimeError &e)
+{
+    const int number = e.number();
     if (data::isLockConflict(number, false)) {
         data::LibertaBloqueios();
         ui::msgBox(parent,
@@ -81,8 +88,9 @@ void showSaveError(QWidget *parent, const QString &module, const QString &routin
         return;
     }
     ui::msgBox(parent,
-               QStringLiteral("Erro Nº ") + QString::number(number) + kLf + QStringLiteral("Modulo: ") + module + kLf +
-                   QStringLiteral("Rotina: ") + routine,
+               withDetail(QStringLiteral("Erro Nº ") + QString::number(number) + kLf + QStringLiteral("Modulo: ") +
+                              module + kLf + QStringLiteral("Rotina: ") + routine,
+                          e),
                QStringLiteral("Mensagem de Erro"), QMessageBox::Warning);
 }
 

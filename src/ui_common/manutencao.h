@@ -10,6 +10,8 @@
 
 class QRadioButton;
 
+namespace rt { class RuntimeError; }
+
 namespace ui {
 
 class Grid;
@@ -51,6 +53,8 @@ qint32 shownCount(const QString &text);
 
 // The end of a failed save: a locking conflict releases the engine's locks and asks the user to
 // wait; any other error shows its number, the module and the routine.
+// An error of the engine adds its reason on a line of its own.
 void showSaveError(QWidget *parent, const QString &module, const QString &routine, int number);
+void showSaveError(QWidget *parent, const QString &module, const QString &routine, const rt::RuntimeError &e);
 
 } // namespace ui

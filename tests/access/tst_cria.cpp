@@ -354,6 +354,48 @@ private slots:
         QVERIFY(!child<QLabel>(f, "Contar")->text().endsWith(" Ok"));
     }
 
+    // A run of more than a million codes is confirmed first, No by default; a million runs at once.
+    void largeRunAsks_data()
+    {
+        QTest::addColumn<QString>("x");
+        QTest::addColumn<QString>("y");
+        QTest::addColumn<int>("answer"); // 0: the box's default
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("runs");
+        QTest::newRow("two billion, Enter") << "1" << "2e9" << 0 << true << false;
+        QTest::newRow("a million and one, No") << "0" << "1e6" << int(QMessageBox::No) << true << false;
+        QTest::newRow("a million and one, Yes") << "0" << "1e6" << int(QMessageBox::Yes) << true << true;
+        QTest::newRow("a million") << "1" << "1e6" << 0 << false << true;
+    }
+    void largeRunAsks()
+    {
+        QFETCH(QString, x);
+        QFETCH(QString, y);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, runs);
+        auto *f = openUnlocked();
+        if (answer)
+            ui::testhook::setNextAnswer(QMessageBox::StandardButton(answer));
+        // A run that starts is stopped at its first chunk by closing the screen.
+        QTimer::singleShot(0, f, [f] { f->close(); });
+        run(f, x, y);
+        QCOMPARE(ui::testhook::shown().size(), asked ? 1 : 0);
+        if (asked) {
+            const ui::ShownBox box = ui::testhook::shown().first();
+            const qint64 codes = qint64(rt::Val(y)) - qint64(rt::Val(x)) + 1;
+            QCOMPARE(box.text, QString("Vai criar cartões para %1 códigos, de %2 a %3.\n\rDeseja continuar?")
+                                   .arg(QLocale().toString(codes), x, QString::number(qint64(rt::Val(y)))));
+            QCOMPARE(box.title, QString("Mensagem de Confirmação"));
+            QCOMPARE(box.buttons, QMessageBox::Yes | QMessageBox::No);
+        }
+        QCOMPARE(db_->cards().size() > 0, runs);
+        if (!runs) {
+            QCOMPARE(child<QLabel>(f, "Contar")->text(), QString("0"));
+            QVERIFY(child<QPushButton>(f, "Bot_grava")->isEnabled());
+        }
+    }
+
     void errors_data()
     {
         QTest::addColumn<QString>("y");

@@ -148,6 +148,14 @@ private slots:
         StartFolder start;
         db.configure(start);
 
+        // Before init, nothing to check or fill: each says which command makes the tables.
+        for (const QString &command : {QStringLiteral("check"), QStringLiteral("demo")}) {
+            const Run before = admin(start.path(), {command});
+            QCOMPARE(before.code, 1);
+            QVERIFY2(before.err.contains(QLatin1String("dorvos-admin init")), qPrintable(before.err));
+            QVERIFY2(!before.err.contains(QLatin1String("does not exist")), qPrintable(before.err));
+        }
+
         Run run = admin(start.path(), {QStringLiteral("init")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
         QVERIFY2(run.out.contains(db.location().describe()), qPrintable(run.out));

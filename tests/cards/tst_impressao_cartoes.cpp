@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 using printing::RecordingPrinter;
 using testsupport::describe;
 using testsupport::TableGrid;
@@ -42,7 +44,8 @@ QStringList cabecalho(int pagina, const QString &ordem, double w = 11520)
         QStringLiteral("T 0 0 14b [%1] /").arg(kLoja),
         QStringLiteral("B 0 330 %1 830 4").arg(w - 400),
         QStringLiteral("T %1 350 10b [%2] /").arg((11500 - titulo.size() * 100) / 2.0).arg(titulo),
-        QStringLiteral("T 10200 390 8 [%1] /").arg(pag),
+        // At 10200 unless that runs past the box (8 points: 80 twips a character, 100 of room).
+        QStringLiteral("T %1 390 8 [%2] /").arg(std::min(10200.0, w - 400 - 100 - pag.size() * 80.0)).arg(pag),
         QStringLiteral("T 500 1050 10b [Código]"),
         QStringLiteral("T 2500 1050 10b [Nome]"),
         QStringLiteral("T 10300 1050 10b [Dorvos] /"),

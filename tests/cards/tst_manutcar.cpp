@@ -242,29 +242,129 @@ private slots:
         QCOMPARE(db_->cards().size(), 3);
     }
 
+    // A card credited at the counter after the listing: the alteration is refused, the line shows
+    // the card as stored now and the screen stays on altering it, so pressing Alterar again
+    // alters that card (over its current balance) and never makes a second one.
     void creditSinceTheListingIsNotOverwritten()
     {
         open();
-        // A sale credited at the counter after the listing.
         data::creditarCartao(db_->location(), QStringLiteral("100002"), 150, QString());
         clickRow(2);
         type("Nome", QStringLiteral("Rui Sá"));
         press("Bot_Linha");
-        verifyWaitMessage();
-        if (QTest::currentTestFailed())
-            return;
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        const ui::ShownBox shown = ui::testhook::shown().first();
+        QCOMPARE(shown.text, "O cartão 100002 foi alterado noutro posto depois de listado: tem agora 450 dorvos." + kLf +
+                                 "Confira o saldo e prima Alterar para gravar de novo.");
+        QCOMPARE(shown.title, QStringLiteral("Mensagem do control de utilizadores"));
+        QCOMPARE(shown.icon, QMessageBox::Information);
         QCOMPARE(db_->card(idRui_)->dorvos.toInt(), 450);
         QCOMPARE(db_->card(idRui_)->nome.toString(), QStringLiteral("Rui"));
+        QCOMPARE(line(2), (QStringList{"100002", "Rui", "450", QString::number(idRui_)}));
+        QCOMPARE(boxes(), (QStringList{"100002", "Rui Sá", "450", QString::number(idRui_), "&Alterar"}));
+        QCOMPARE(label("Total_mov"), QStringLiteral("3"));
+        QCOMPARE(label("Tdorvos"), QStringLiteral("1,455"));
+        QVERIFY(box("Dorvos_mov")->hasFocus());
 
-        // Listed again, the same change goes through.
-        press("Visualizar");
-        clickRow(2);
-        QCOMPARE(box("Dorvos_mov")->text(), QStringLiteral("450"));
-        type("Nome", QStringLiteral("Rui Sá"));
+        // What a supervisor does after the message: press it again.
         press("Bot_Linha");
         QCOMPARE(ui::testhook::shown().size(), 1);
+        QCOMPARE(db_->cards().size(), 3);
         QCOMPARE(db_->card(idRui_)->nome.toString(), QStringLiteral("Rui Sá"));
         QCOMPARE(db_->card(idRui_)->dorvos.toInt(), 450);
+        QCOMPARE(line(2), (QStringList{"100002", "Rui Sá", "450", QString::number(idRui_)}));
+        QCOMPARE(caption(), QStringLiteral("&Inserir"));
+    }
+
+    // A new line whose code a card already has asks first, No by default.
+    void insertWithACodeInUseAsks_data()
+    {
+        QTest::addColumn<int>("answer"); // 0: Enter on the box, its default
+        QTest::newRow("default") << 0;
+        QTest::newRow("No") << int(QMessageBox::No);
+        QTest::newRow("Yes") << int(QMessageBox::Yes);
+    }
+    void insertWithACodeInUseAsks()
+    {
+        QFETCH(int, answer);
+        const bool yes = answer == QMessageBox::Yes;
+        open();
+        type("Código", QStringLiteral("100002"));
+        type("Nome", QStringLiteral("Outro"));
+        type("Dorvos_mov", QStringLiteral("5"));
+        if (answer)
+            ui::testhook::setNextAnswer(QMessageBox::StandardButton(answer));
+        press("Bot_Linha");
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        const ui::ShownBox shown = ui::testhook::shown().first();
+        QCOMPARE(shown.text, "Já existe um cartão com o código 100002." + kLf +
+                                 "Deseja criar outro cartão com o mesmo código?");
+        QCOMPARE(shown.title, QStringLiteral("Mensagem de Confirmação"));
+        QCOMPARE(shown.buttons, QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(db_->cardsByCode().value(QStringLiteral("100002")).size(), yes ? 2 : 1);
+        QCOMPARE(grid()->rows(), yes ? 13 : 12);
+        QCOMPARE(label("Total_mov"), yes ? QStringLiteral("4") : QStringLiteral("3"));
+        QCOMPARE(label("Tdorvos"), yes ? QStringLiteral("1,310") : QStringLiteral("1,305"));
+        QCOMPARE(boxes(), (QStringList{"100002", "Outro", yes ? "0" : "5", "", "&Inserir"}));
+    }
+
+    // A balance no card can hold is refused before the grid changes; the screen goes on working.
+    void balanceBeyond32BitsIsRefused_data()
+    {
+        QTest::addColumn<bool>("alter");
+        QTest::addColumn<QString>("dorvos");
+        QTest::newRow("insert 3000000000") << false << "3000000000";
+        QTest::newRow("insert -3000000000") << false << "-3000000000";
+        QTest::newRow("alter 3000000000") << true << "3000000000";
+        QTest::newRow("alter 1e10") << true << "1e10";
+    }
+    void balanceBeyond32BitsIsRefused()
+    {
+        QFETCH(bool, alter);
+        QFETCH(QString, dorvos);
+        open();
+        if (alter)
+            clickRow(2);
+        else
+            type("Código", QStringLiteral("100009"));
+        type("Dorvos_mov", dorvos);
+        const QStringList before = boxes();
+        press("Bot_Linha");
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        QCOMPARE(ui::testhook::shown().first().text,
+                 "Erro Nº 6" + kLf + "Modulo: Grava(Manut) Cartões" + kLf + "Rotina: Bot_grava");
+        QCOMPARE(grid()->rows(), 12);
+        QCOMPARE(line(2), (QStringList{"100002", "Rui", "300", QString::number(idRui_)}));
+        QCOMPARE(label("Total_mov"), QStringLiteral("3"));
+        QCOMPARE(label("Tdorvos"), QStringLiteral("1,305"));
+        QCOMPARE(boxes(), before);
+        QCOMPARE(db_->cards().size(), 3);
+        QCOMPARE(db_->card(idRui_)->dorvos.toInt(), 300);
+
+        // Nothing is left behind: the corrected line goes through, and so does a deletion.
+        type("Dorvos_mov", QStringLiteral("30"));
+        press("Bot_Linha");
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        QCOMPARE(label("Tdorvos"), alter ? QStringLiteral("1,035") : QStringLiteral("1,335"));
+        ui::testhook::setNextAnswer(QMessageBox::Yes);
+        doubleClickRow(1);
+        QCOMPARE(ui::testhook::shown().size(), 2);
+        QVERIFY(!db_->card(idNull_));
+        QCOMPARE(label("Tdorvos"), alter ? QStringLiteral("35") : QStringLiteral("335"));
+    }
+
+    // Balances that add up past 32 bits list, and their sum shows whole.
+    void totalPast32Bits()
+    {
+        db_->exec(QStringLiteral("UPDATE cartões SET Dorvos = 2000000000 WHERE ID <> ?"), {idAna_});
+        open();
+        QCOMPARE(ui::testhook::shown().size(), 0);
+        QCOMPARE(label("Total_mov"), QStringLiteral("3"));
+        QCOMPARE(label("Tdorvos"), QStringLiteral("4,000,000,005"));
+        ui::testhook::setNextAnswer(QMessageBox::Yes);
+        doubleClickRow(1);
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        QCOMPARE(label("Tdorvos"), QStringLiteral("2,000,000,005"));
     }
 
     void deleteAsks_data()

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using testsupport::child;
@@ -87,7 +88,10 @@ private slots:
         const QString xml = sheetXml(path).value_or(QString());
         QVERIFY2(xml.contains(QStringLiteral("<dimension ref=\"A1:D%1\"/>").arg(grid()->rows())), qPrintable(xml.left(400)));
         QVERIFY(xml.contains(QStringLiteral("<c r=\"B2\" t=\"inlineStr\"><is><t>Zé</t></is></c>")));
-        QVERIFY(xml.contains(QStringLiteral("<c r=\"C2\" t=\"inlineStr\"><is><t>1234567</t></is></c>")));
+        // The balance is a number the spreadsheet can sum; the code stays text as shown.
+        QVERIFY2(xml.contains(QRegularExpression(QStringLiteral("<c r=\"C2\" s=\"\\d+\"><v>1234567</v></c>"))),
+                 qPrintable(xml.mid(xml.indexOf(QStringLiteral("<sheetData")), 600)));
+        QVERIFY(xml.contains(QRegularExpression(QStringLiteral("<c r=\"A2\" t=\"inlineStr\"><is><t>\\d+</t></is></c>"))));
         press("Excel");
         QCOMPARE(opened_.size(), 2);
         QVERIFY(opened_[0] != opened_[1]);

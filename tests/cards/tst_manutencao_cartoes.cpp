@@ -125,8 +125,9 @@ private slots:
             QCOMPARE(data::gravarLinhaCartao(db_->location(), linha), qint64(id));
         } else {
             const int number = raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha); });
-            QCOMPARE(number, int(data::RecordLocked));
-            QVERIFY(data::isLockConflict(number, false));
+            // Changed by another user: the screen shows the card as it is now, no waiting.
+            QCOMPARE(number, int(data::ChangedByOtherUser));
+            QVERIFY(!data::isLockConflict(number, false));
         }
         const auto row = db_->card(id);
         QCOMPARE(row->codigo.toString(), written ? QStringLiteral("100011") : QStringLiteral("100001"));
@@ -143,8 +144,13 @@ private slots:
         const auto listed = data::listarCartoes(db_->location(), QStringLiteral("0"), QStringLiteral("9"), 1);
         data::creditarCartao(db_->location(), QStringLiteral("100001"), 150, QString());
         const data::LinhaCartao linha{QStringLiteral("100001"), QStringLiteral("Ana"), 100, id, listed[0].dorvos};
-        QCOMPARE(raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha); }), int(data::RecordLocked));
+        QCOMPARE(raisedNumber([&] { data::gravarLinhaCartao(db_->location(), linha); }), int(data::ChangedByOtherUser));
         QCOMPARE(db_->card(id)->dorvos.toInt(), 250);
+        const auto now = data::lerCartao(db_->location(), id);
+        QVERIFY(now && now->dorvos == 250);
+        QCOMPARE(now->codigo, QStringLiteral("100001"));
+        QVERIFY(data::existeCodigo(db_->location(), QStringLiteral("100001")));
+        QVERIFY(!data::existeCodigo(db_->location(), QStringLiteral("10000")));
     }
 
     void lineOfAGoneRecordAddsANewOne()

@@ -219,20 +219,53 @@ private slots:
         QVERIFY(!child<QPushButton>(form_, "Bot_grava")->isEnabled());
     }
 
-    // Once the row is written the sale is credited, even when the hand-off file cannot be.
+    // Once the row is written the sale is credited, even when the hand-off file cannot be; the
+    // message says so, and names the file and where it is set.
+    void handoffFailureStillEndsTheSale_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("card credited") << "4001" << "Os dorvos foram creditados no cartão.";
+        QTest::newRow("no such card") << "4002" << "O cartão não existe: nada foi creditado.";
+    }
     void handoffFailureStillEndsTheSale()
     {
+        QFETCH(QString, code);
+        QFETCH(QString, outcome);
         const int id = db_->addCard("4001", "Ana", 10);
         start("150");
-        startup::geral().settings.handoffFile = folder_->file("no-such-folder/INFDORVO.TMP");
-        scan("4001");
-        QCOMPARE(db_->card(id)->dorvos.toInt(), 160);
+        const QString handoffFile = folder_->file("no-such-folder/INFDORVO.TMP");
+        startup::geral().settings.handoffFile = handoffFile;
+        scan(code);
+        const bool credited = code == "4001";
+        QCOMPARE(db_->card(id)->dorvos.toInt(), credited ? 160 : 10);
         QCOMPARE(ui::testhook::shown().size(), 1);
-        QCOMPARE(ui::testhook::shown().first().text, QString("Erro na gravação do Cartão. Código: 76"));
+        QCOMPARE(ui::testhook::shown().first().text,
+                 "Erro na gravação do Cartão. Código: 76\n\r" + outcome + "\n\rO ficheiro de troca " +
+                     QDir::toNativeSeparators(handoffFile) +
+                     " não foi gravado.\n\rVerifique se a pasta existe, ou indique outro ficheiro em dorvos.ini, na "
+                     "chave [troca] ficheiro.");
+        if (!credited)
+            return;
         QVERIFY(!child<QPushButton>(form_, "Bot_grava")->isEnabled());
         QCOMPARE(QGuiApplication::clipboard()->text(), QString("Olá Ana tem 160 dorvos no seu cartão."));
         form_->Bot_grava_Click();
         QCOMPARE(db_->card(id)->dorvos.toInt(), 160);
+    }
+
+    // An engine error tells its reason beside the number.
+    void engineReasonBesideTheNumber()
+    {
+        db_->exec("ALTER TABLE cartões RENAME TO cartões_fora");
+        start("150");
+        scan("4001");
+        db_->exec("ALTER TABLE cartões_fora RENAME TO cartões");
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        QCOMPARE(ui::testhook::shown().first().text,
+                 QString("Erro na gravação do Cartão. Código: 3146\n\rA base de dados não tem a tabela cartões. As "
+                         "tabelas criam-se com: dorvos-admin init (%1)")
+                     .arg(db_->location().describe()));
+        QVERIFY(child<QPushButton>(form_, "Bot_grava")->isEnabled());
     }
 
     void notADatabase()

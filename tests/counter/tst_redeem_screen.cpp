@@ -376,7 +376,11 @@ private slots:
         pressEnter();
         QCOMPARE(ui::testhook::shown().size(), 2);
         QVERIFY(ui::testhook::shown().first().text.startsWith("300 dorvos descontados no cartão 100002"));
-        QCOMPARE(ui::testhook::shown().last().text, QString("Erro na gravação(desconto) do Cartão. Código: 76"));
+        QCOMPARE(ui::testhook::shown().last().text,
+                 "Erro na gravação(desconto) do Cartão. Código: 76\n\rO ficheiro de troca " +
+                     QDir::toNativeSeparators(folder_->file(QStringLiteral("falta/INFDORVO.TMP"))) +
+                     " não foi gravado.\n\rVerifique se a pasta existe, ou indique outro ficheiro em dorvos.ini, na "
+                     "chave [troca] ficheiro.");
         QCOMPARE(db_->card(card)->dorvos.toInt(), 700);
         QVERIFY(!w<QPushButton>("Descontar")->isEnabled());
     }

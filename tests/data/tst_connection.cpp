@@ -5,6 +5,7 @@
 
 #include "data/cartoes.h"
 #include "data/connection.h"
+#include "data/errors.h"
 #include "platform/runtime.h"
 
 #include <QRegularExpression>
@@ -62,6 +63,63 @@ private slots:
         QCOMPARE(db_->card(id)->dorvos.toInt(), 100);
         // Once the other workstation is done, the same credit goes through.
         QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 50, QString()).dorvos, 150);
+    }
+
+    // The engine's own conditions reach the user as reasons in Portuguese, with the database named.
+    void reasonsFromTheEngine_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("locked") << "locked" << 3218 << "A base de dados está bloqueada por outro posto.";
+        QTest::newRow("read-only") << "read-only" << 3146
+                                   << "A base de dados só pode ser lida: o ficheiro, a pasta ou o servidor não "
+                                      "deixam gravar.";
+        QTest::newRow("before init") << "no tables" << 3146
+                                     << "A base de dados não tem a tabela cartões. As tabelas criam-se com: "
+                                        "dorvos-admin init";
+    }
+    void reasonsFromTheEngine()
+    {
+        QFETCH(QString, condition);
+        QFETCH(int, number);
+        QFETCH(QString, reason);
+        std::unique_ptr<EngineDatabase> empty;
+        data::Location where = db_->location();
+        const int id = db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
+        std::unique_ptr<data::Connection> holder;
+        if (condition == QLatin1String("locked")) {
+            data::setLockTimeoutMs(300);
+            holder = std::make_unique<data::Connection>(where);
+            holder->begin();
+            holder->query(QStringLiteral("UPDATE cartões SET Dorvos = Dorvos WHERE ID = ?")).bind(id).exec();
+        } else if (condition == QLatin1String("read-only")) {
+            // Running as root, a file's permissions stop nothing: the server's setting shows it.
+            if (!postgres())
+                QSKIP("a read-only SQLite file needs a user that permissions apply to");
+            // The session is the one the next operation takes up again.
+            data::Connection session(where);
+            session.exec(QStringLiteral("SET default_transaction_read_only = on"));
+        } else {
+            empty = std::make_unique<EngineDatabase>(EngineDatabase::Tables::None);
+            QVERIFY(empty->isReady());
+            where = empty->location();
+            // A database of the engine with no tables in it (PostgreSQL: already made so).
+            if (!postgres()) {
+                data::Connection create(where, data::Connection::Mode::MayCreate);
+                create.exec(QStringLiteral("PRAGMA user_version = 1"));
+            }
+        }
+        try {
+            data::creditarCartao(where, QStringLiteral("100001"), 50, QString());
+            data::LibertaBloqueios();
+            QFAIL("credited");
+        } catch (const data::EngineError &e) {
+            data::LibertaBloqueios();
+            QCOMPARE(e.number(), number);
+            QCOMPARE(e.description(), QStringLiteral("%1 (%2)").arg(reason, where.describe()));
+        }
+        QCOMPARE(db_->card(id)->dorvos.toInt(), 100);
     }
 
     void failedOperationRollsBack()

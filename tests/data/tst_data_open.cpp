@@ -67,6 +67,58 @@ private slots:
         QCOMPARE(data::errorNumber(engine, error), number);
     }
 
+    // The reason a message shows beside the number: Portuguese for what a shop can act on, the
+    // engine's own text otherwise.
+    void engineReasons_data()
+    {
+        QTest::addColumn<Engine>("engine");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("reason");
+        const QString locked = QStringLiteral("A base de dados está bloqueada por outro posto.");
+        const QString readOnly =
+            QStringLiteral("A base de dados só pode ser lida: o ficheiro, a pasta ou o servidor não deixam gravar.");
+        const QString full = QStringLiteral("O disco da base de dados está cheio.");
+        const QString noCards =
+            QStringLiteral("A base de dados não tem a tabela cartões. As tabelas criam-se com: dorvos-admin init");
+        QTest::newRow("sqlite busy") << Engine::SQLite << "5" << "database is locked" << locked;
+        QTest::newRow("sqlite read-only") << Engine::SQLite << "8" << "attempt to write a readonly database" << readOnly;
+        QTest::newRow("sqlite read-only, moved") << Engine::SQLite << "1032" << "attempt to write a readonly database"
+                                                  << readOnly;
+        QTest::newRow("sqlite disk full") << Engine::SQLite << "13" << "database or disk is full" << full;
+        QTest::newRow("sqlite no such table") << Engine::SQLite << "1" << "no such table: cartões" << noCards;
+        QTest::newRow("sqlite other error") << Engine::SQLite << "1" << "near \"x\": syntax error"
+                                             << "near \"x\": syntax error";
+        QTest::newRow("pg lock not available") << Engine::PostgreSQL << "55P03"
+                                               << "ERROR:  canceling statement due to lock timeout" << locked;
+        QTest::newRow("pg read-only") << Engine::PostgreSQL << "25006"
+                                      << "ERROR:  cannot execute UPDATE in a read-only transaction" << readOnly;
+        QTest::newRow("pg disk full") << Engine::PostgreSQL << "53100"
+                                      << "ERROR:  could not extend file: No space left on device" << full;
+        QTest::newRow("pg undefined table") << Engine::PostgreSQL << "42P01"
+                                            << "ERROR:  relation \"cartões\" does not exist\nLINE 1: SELECT" << noCards;
+        QTest::newRow("pg other error") << Engine::PostgreSQL << "42601" << "ERROR:  syntax error at or near \"x\""
+                                        << "ERROR:  syntax error at or near \"x\"";
+    }
+    void engineReasons()
+    {
+        QFETCH(Engine, engine);
+        QFETCH(QString, code);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        const QSqlError error(QStringLiteral("Unable to execute statement"), text, QSqlError::StatementError, code);
+        QCOMPARE(data::engineReason(engine, error), reason);
+        // What the screens show: the reason and the database, raised as an engine error.
+        const data::Location where = data::sqliteLocation(QStringLiteral("/srv/loja/dorvos.mdb"));
+        try {
+            data::raiseEngineError(engine, error, where);
+        } catch (const data::EngineError &e) {
+            QCOMPARE(e.description(), QStringLiteral("%1 (%2)").arg(reason, where.describe()));
+            return;
+        }
+        QFAIL("no engine error raised");
+    }
+
     void lockConflictGroups()
     {
         for (int n : {3046, 3158, 3186, 3187, 3188, 3189, 3218, 3260}) {

@@ -131,6 +131,13 @@ void TestPrinterDevice::twoPageListingAsPdf()
 
     const Word balance = wordBox(files[0], QStringLiteral("1,234,567"));
     QVERIFY2(qAbs((balance.xMax - kMarginPt) * 20 - 11000) < 20, qPrintable(QString::number(balance.xMax)));
+    // On A4 the page number stays inside the title box (its right side at the page width less 400).
+    const double boxRightPt = kMarginPt + (595 * 20 - 2 * kMarginPt * 20 - 400) / 20;
+    for (const QString &file : files) {
+        const Word number = wordBox(file, file == files[0] ? QStringLiteral("1") : QStringLiteral("2"));
+        QVERIFY2(number.xMax > 0 && number.xMax < boxRightPt, qPrintable(QString::number(number.xMax)));
+        QVERIFY2(wordBox(file, QStringLiteral("Página")).xMin > kMarginPt + 9000 / 20.0, qPrintable(file));
+    }
     const Word code = wordBox(files[0], QStringLiteral("C00001"));
     QVERIFY2(qAbs((code.xMin - kMarginPt) * 20 - 500) < 20, qPrintable(QString::number(code.xMin)));
 

@@ -34,6 +34,8 @@ private slots:
     void recordsBytes();
     void writeRecordsReplacesWholeFile();
     void writeRecordsErrors();
+    void writeRecordsRenamesOver_data();
+    void writeRecordsRenamesOver();
 };
 
 void TestSeqFile::firstField_data()
@@ -152,6 +154,44 @@ void TestSeqFile::writeRecordsErrors()
     const QString folder = dir.filePath(QStringLiteral("pasta"));
     QCOMPARE(raisedNumber([&] { seqfile::writeRecords(folder, {{QStringLiteral("1")}}); }), int(rt::PathFileAccess));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void TestSeqFile::writeRecordsRenamesOver_data()
+{
+    QTest::addColumn<QString>("before"); // what stands at the path: a file, a link to one, a dangling link
+    QTest::newRow("file") << "file";
+    QTest::newRow("link to a file elsewhere") << "link";
+    QTest::newRow("dangling link") << "dangling";
+}
+
+// The file at the path is a new one: the old one is never opened for writing, so a reader holding
+// it sees the old content whole; a link is replaced and what it pointed at stays as it was.
+void TestSeqFile::writeRecordsRenamesOver()
+{
+    QFETCH(QString, before);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("INFDORVO.TMP"));
+    const QString elsewhere = dir.filePath(QStringLiteral("outro.txt"));
+    if (before == QLatin1String("file"))
+        writeBytes(path, "antigo");
+    if (before == QLatin1String("link"))
+        writeBytes(elsewhere, "antigo");
+    if (before != QLatin1String("file"))
+        QVERIFY(QFile::link(elsewhere, path));
+
+    QFile old(before == QLatin1String("file") ? path : elsewhere);
+    const bool oldExists = old.open(QIODevice::ReadOnly);
+    seqfile::writeRecords(path, {{QStringLiteral("novo")}});
+
+    QCOMPARE(readAll(path), QByteArray("\"novo\"\r\n"));
+    QVERIFY(!QFileInfo(path).isSymLink());
+    if (oldExists)
+        QCOMPARE(old.readAll(), QByteArray("antigo"));
+    if (before == QLatin1String("link"))
+        QCOMPARE(readAll(elsewhere), QByteArray("antigo"));
+    if (before == QLatin1String("dangling"))
+        QVERIFY(!QFileInfo::exists(elsewhere));
 }
 
 QTEST_GUILESS_MAIN(TestSeqFile)

@@ -348,8 +348,10 @@ private slots:
         db_->exec(QStringLiteral("ALTER TABLE prémios_fora RENAME TO prémios"));
         QCOMPARE(ui::testhook::shown().size(), 1);
         const ui::ShownBox shown = ui::testhook::shown().first();
-        QVERIFY2(QRegularExpression(QStringLiteral("^Erro visualização de prémios nº \\d+$")).match(shown.text).hasMatch(),
-                 qPrintable(shown.text));
+        // The engine's reason stands beside the number, with the command that makes the tables.
+        QCOMPARE(shown.text, QStringLiteral("Erro visualização de prémios nº 3146\n\rA base de dados não tem a tabela "
+                                            "prémios. As tabelas criam-se com: dorvos-admin init (%1)")
+                                 .arg(db_->location().describe()));
         QCOMPARE(shown.title, ui::applicationTitle());
         QCOMPARE(shown.icon, QMessageBox::NoIcon);
         QCOMPARE(shown.buttons, QMessageBox::Ok);

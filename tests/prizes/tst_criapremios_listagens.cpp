@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using testsupport::child;
@@ -73,7 +74,10 @@ private slots:
         QVERIFY(sheet);
         const QString &xml = *sheet;
         QVERIFY2(xml.contains(QStringLiteral("<c r=\"A1\" t=\"inlineStr\"><is><t>Descrição do Prémio</t></is></c>")), qPrintable(xml.mid(xml.indexOf(QStringLiteral("<sheetData")), 600)));
-        QVERIFY(xml.contains(QStringLiteral("<c r=\"D3\" t=\"inlineStr\"><is><t>1,200,000.00</t></is></c>")));
+        // Cost, stock-outs and movement are numbers the spreadsheet can sum.
+        for (const char *cell : {"B3\" s=\"\\d+\"><v>1200<", "C3\" s=\"\\d+\"><v>1000<", "D3\" s=\"\\d+\"><v>1200000<"})
+            QVERIFY2(xml.contains(QRegularExpression(QStringLiteral("<c r=\"") + QLatin1String(cell))),
+                     qPrintable(xml.mid(xml.indexOf(QStringLiteral("<sheetData")), 900)));
     }
 };
 

@@ -29,7 +29,8 @@ QStringList cabecalho(int pagina, const QString &ordem)
         QStringLiteral("T 0 0 14b [%1] /").arg(kLoja),
         QStringLiteral("B 0 330 11120 830 4"),
         QStringLiteral("T %1 350 10b [%2] /").arg((11500 - titulo.size() * 100) / 2.0).arg(titulo),
-        QStringLiteral("T 10200 390 8 [Página Nº  %1 ] /").arg(pagina),
+        // Moved left of 10200 so that it ends inside the box, 100 twips short of its side.
+        QStringLiteral("T %1 390 8 [Página Nº  %2 ] /").arg(11120 - 100 - (13 + QString::number(pagina).size() - 1) * 80).arg(pagina),
         QStringLiteral("T 500 1050 10b [Descrição]"),
         QStringLiteral("T 6140 1050 10b [Dorvos]"),
         QStringLiteral("T 7600 1050 10b [Total de Saidas]"),
