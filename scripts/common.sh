@@ -6,7 +6,7 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 PACKAGES=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
-  libxlsxwriter-dev libsodium-dev
+  libxlsxwriter-dev libsodium-dev libinih-dev
   libsqlite3-dev libpq-dev
   postgresql postgresql-client
   fonts-liberation2 xdg-utils qt6-translations-l10n

@@ -1,5 +1,6 @@
 #include "access/cria.h"
 
+#include "data/definicoes.h"
 #include "data/lote_cartoes.h"
 #include "labels/cartoes_etiquetas.h"
 #include "labels/oferta.h"
@@ -82,7 +83,24 @@ void Cria::Text1_Change()
     const QString typed = Text1->text();
     // Once open, the panel stays open whatever is typed; the code typed again still moves on.
     if (unlockedWith_.isNull() || typed != unlockedWith_) {
-        if (!startup::verifyAccessCode(typed, startup::geral().settings))
+        // No code is shorter than the minimum, so shorter texts are not worth a hash.
+        if (typed.size() < data::kMinSegredo)
+            return;
+        if (!accessHash_) {
+            try {
+                accessHash_ = data::hashDoSegredo(data::currentLocation(), data::Segredo::CodigoCriacao,
+                                                  startup::geral().settings)
+                                  .hash;
+            } catch (const rt::RuntimeError &e) {
+                QString text = QStringLiteral("Erro Nº ") + QString::number(e.number()) + kLf
+                               + QStringLiteral("Modulo: Criação de cartões") + kLf + QStringLiteral("Rotina: Text1_Change");
+                if (!e.description().isEmpty())
+                    text += kLf + e.description();
+                ui::msgBox(this, text, QStringLiteral("Mensagem de Erro"), QMessageBox::Critical);
+                return;
+            }
+        }
+        if (!startup::verifySecret(typed, *accessHash_))
             return;
         unlockedWith_ = typed;
     }

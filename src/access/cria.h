@@ -2,6 +2,8 @@
 // The card batch screen: creates a run of new cards at once, behind an access code of its own.
 #include "ui_common/form.h"
 
+#include <optional>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -30,6 +32,7 @@ private:
     QLabel *Contar = nullptr;
 
     QString unlockedWith_; // the text that opened the panel: no need to verify it again
+    std::optional<QString> accessHash_; // read from the database at the first text long enough
     bool running_ = false;
     bool closeAsked_ = false;
 };

@@ -1,6 +1,10 @@
 #include "access/password_form.h"
 
 #include "counter/dorvos_form.h"
+#include "data/database.h"
+#include "data/definicoes.h"
+#include "platform/msgbox.h"
+#include "platform/runtime.h"
 #include "settings/modulo.h"
 #include "ui_common/focus.h"
 
@@ -8,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScopedValueRollback>
 #include <QPushButton>
 
 namespace acesso {
@@ -75,8 +80,22 @@ PasswordForm::PasswordForm(std::function<void(const QString &)> setDorvos, QWidg
 
 void PasswordForm::checkPassword()
 {
+    // Moving the focus on (or an error box) leaves the password field: that is not a second check.
+    if (checking_)
+        return;
+    const QScopedValueRollback guard(checking_, true);
     startup::Geral &g = startup::geral();
-    g.Operador = startup::verifySecret(Password->text(), g.settings.passwordHash) ? QStringLiteral("Super") : QString();
+    // Read at every check: a password changed on another workstation holds at once.
+    QString hash;
+    try {
+        hash = data::hashDoSegredo(data::currentLocation(), data::Segredo::PalavraChave, g.settings).hash;
+    } catch (const rt::RuntimeError &e) {
+        QString text = QStringLiteral("Erro Nº ") + QString::number(e.number());
+        if (!e.description().isEmpty())
+            text += QStringLiteral("\n\r") + e.description();
+        ui::msgBox(this, text, QStringLiteral("Mensagem de Erro"), QMessageBox::Critical);
+    }
+    g.Operador = startup::verifySecret(Password->text(), hash) ? QStringLiteral("Super") : QString();
     Text1->setEnabled(true);
     OK1->setEnabled(true);
     Text1->setFocus(Qt::OtherFocusReason);

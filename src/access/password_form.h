@@ -20,6 +20,7 @@ public:
 
 private:
     void checkPassword();
+    bool checking_ = false;
 
     std::function<void(const QString &)> setDorvos_;
     QLineEdit *Password = nullptr;

@@ -6,6 +6,7 @@
 #include "data/importacao.h"
 #include "data/database.h"
 #include "data/movimentos.h"
+#include "data/definicoes.h"
 #include "data/schema.h"
 #include "data/relatorio.h"
 #include "export/exporta_excel.h"
@@ -52,17 +53,24 @@ const char *const kHelp =
     "actual ([base] url em dorvos.ini = PostgreSQL; senão o ficheiro SQLite de dorvos.txt).\n"
     "\n"
     "Comandos:\n"
-    "  init             Cria as tabelas (cartões, prémios, movimentos, definições). Em SQLite cria o ficheiro se não\n"
+    "  init [--create]  Cria as tabelas (cartões, prémios, movimentos, definições). Em SQLite cria o ficheiro se não\n"
     "                   existir (ou estiver vazio) e aceita uma base SQLite sem tabelas; recusa\n"
     "                   um ficheiro que já tenha tabelas ou que não seja SQLite, sem lhe tocar.\n"
     "                   Em PostgreSQL cria as tabelas que faltem (a base tem de existir).\n"
+    "                   Numa pasta sem dorvos.txt, num terminal, oferece-se para criar um (com a\n"
+    "                   base de dados SQLite nesta pasta) e um dorvos.ini comentado; --create\n"
+    "                   cria-os sem perguntar (o que já existir fica como está).\n"
     "  demo             Carrega dados de demonstração (20 cartões, 8 prémios). Só numa base\n"
     "                   sem cartões nem prémios: nunca apaga nem mistura dados.\n"
     "  check            Abre a base de dados e mostra onde está e quantos cartões, prémios e\n"
-    "                   dorvos tem.\n"
+    "                   dorvos tem, e cada linha de dorvos.ini que não foi usada (ficheiro,\n"
+    "                   linha, chave); termina com 1 se houver alguma.\n"
     "  upgrade          Actualiza uma base de dados de uma versão anterior para a actual, numa só\n"
     "                   transacção: acrescenta o registo de movimentos e escreve o saldo de\n"
     "                   abertura de cada cartão. Numa base já actual não altera nada.\n"
+    "                   Leva também para a base de dados a palavra-chave e o código de acesso\n"
+    "                   que versões anteriores guardavam em dorvos.ini; depois disso os de\n"
+    "                   dorvos.ini são ignorados (cada linha levada ou ignorada é indicada).\n"
     "  verify           Confere cada cartão (saldo = soma dos seus movimentos) e cada prémio\n"
     "                   (saídas = saídas de abertura + resgates). Mostra cada diferença e termina\n"
     "                   com 1 se houver alguma.\n"
@@ -98,8 +106,9 @@ const char *const kHelp =
     "  set-password     Define a palavra-chave do supervisor.\n"
     "  set-access-code  Define o código de acesso da criação de cartões.\n"
     "                   Estes dois lêem o novo valor da entrada padrão (num terminal pedem-no\n"
-    "                   duas vezes, sem o mostrar; senão lêem uma linha) e guardam só o seu\n"
-    "                   hash em dorvos.ini na pasta actual.\n"
+    "                   duas vezes, sem o mostrar; senão lêem uma linha), recusam menos de 6\n"
+    "                   caracteres e guardam só o seu hash na base de dados, onde todos os\n"
+    "                   postos o lêem. Sem eles valem os valores de fábrica.\n"
     "  labels DE ATE [--pdf FICHEIRO]\n"
     "                   Imprime as etiquetas (código de barras, código e nome da loja) dos\n"
     "                   cartões com código entre DE e ATE (comparados como texto, como na\n"
@@ -124,9 +133,23 @@ QString folder() { return g_folder.isEmpty() ? QDir::currentPath() : g_folder; }
 void out(const QString &text) { std::cout << text.toStdString() << std::endl; }
 void err(const QString &text) { std::cerr << "dorvos-admin: " << text.toStdString() << std::endl; }
 
+// Every command says what dorvos.ini holds that is not used; check also lists the notes.
+bool g_listNotes = false;
+
+void tellSettings(const startup::Settings &settings)
+{
+    for (const startup::SettingsNotice &n : settings.notices) {
+        if (n.kind == startup::SettingsNotice::Kind::Problem)
+            (g_listNotes ? out(QStringLiteral("Aviso: ") + n.describe()) : err(QStringLiteral("aviso: ") + n.describe()));
+        else if (g_listNotes)
+            out(QStringLiteral("Nota: ") + n.describe());
+    }
+}
+
 data::Location location()
 {
     const startup::Settings settings = startup::loadSettings(folder());
+    tellSettings(settings);
     if (!settings.baseUrl.isEmpty()) {
         startup::geral().settings = settings;
         return data::currentLocation();
@@ -150,8 +173,67 @@ data::Location existingDatabase()
     return where;
 }
 
-int init()
+bool stdinIsTerminal()
 {
+#ifdef Q_OS_UNIX
+    return isatty(STDIN_FILENO);
+#else
+    return false;
+#endif
+}
+
+bool readLine(std::string &line);
+
+// A new start folder: dorvos.txt naming a database beside it, and a commented dorvos.ini.
+// Whichever already exists is kept as it is.
+void createStartFiles()
+{
+    const QDir dir(folder());
+    const QString txt = dir.filePath(QStringLiteral("dorvos.txt"));
+    if (!QFileInfo::exists(txt)) {
+        // The first field of dorvos.txt, its last three letters replaced by "mdb", is the database.
+        const QString database = dir.filePath(QStringLiteral("dorvos.mdb"));
+        if (seqfile::decodeCp1252(seqfile::encodeCp1252(database)) != database)
+            rt::raise(rt::InvalidCall,
+                      QStringLiteral("O caminho %1 tem caracteres que dorvos.txt (Windows-1252) não guarda: "
+                                     "use uma pasta com outro nome.")
+                          .arg(QDir::toNativeSeparators(database)));
+        seqfile::writeRecords(txt, {{QDir::toNativeSeparators(database)}});
+        out(QStringLiteral("Criado %1 (base de dados: %2)").arg(QDir::toNativeSeparators(txt), QDir::toNativeSeparators(database)));
+    }
+    const QString ini = dir.filePath(QStringLiteral("dorvos.ini"));
+    if (!QFileInfo::exists(ini)) {
+        startup::writeOwnerOnly(ini, startup::iniTemplate().toUtf8());
+        out(QStringLiteral("Criado %1, com cada definição comentada").arg(QDir::toNativeSeparators(ini)));
+    }
+}
+
+int init(bool create)
+{
+    const QString txt = QDir(folder()).filePath(QStringLiteral("dorvos.txt"));
+    const bool server = !startup::loadSettings(folder()).baseUrl.isEmpty();
+    if (!create && !server && !QFileInfo::exists(txt)) {
+        const QString missing = QStringLiteral("Não existe %1 nesta pasta, e é ele que diz onde está a base de dados.")
+                                    .arg(QDir::toNativeSeparators(txt));
+        if (!stdinIsTerminal())
+            rt::raise(rt::FileNotFound,
+                      missing + QStringLiteral(" Para criar um, com a base de dados SQLite nesta pasta, e um "
+                                               "dorvos.ini comentado: dorvos-admin init --create"));
+        std::cerr << missing.toStdString() << "\n"
+                  << QStringLiteral("Criar dorvos.txt para uma base de dados SQLite nesta pasta (%1) e um dorvos.ini "
+                                    "comentado? [s/N] ")
+                         .arg(QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("dorvos.mdb"))))
+                         .toStdString()
+                  << std::flush;
+        std::string answer;
+        if (!readLine(answer) || !QString::fromStdString(answer).trimmed().toLower().startsWith(QLatin1Char('s'))) {
+            out(QStringLiteral("Nada foi criado."));
+            return Failed;
+        }
+        create = true;
+    }
+    if (create)
+        createStartFiles();
     const data::Location where = location();
     switch (data::initDatabase(where)) {
     case data::InitResult::Created:
@@ -235,16 +317,45 @@ int demo()
     return Ok;
 }
 
+QString secretName(data::Segredo which)
+{
+    return which == data::Segredo::PalavraChave ? QStringLiteral("A palavra-chave do supervisor")
+                                                : QStringLiteral("O código de acesso da criação de cartões");
+}
+
 int check()
 {
+    g_listNotes = true;
     const data::Location where = existingDatabase();
     const data::Contagem n = data::contar(where);
     out(QStringLiteral("Base de dados: %1").arg(where.describe()));
     out(QStringLiteral("Cartões: %1").arg(n.cartoes));
     out(QStringLiteral("Prémios: %1").arg(n.premios));
     out(QStringLiteral("Dorvos nos cartões: %1").arg(n.dorvos));
+    for (const data::Segredo which : {data::Segredo::PalavraChave, data::Segredo::CodigoCriacao}) {
+        const data::HashSegredo h = data::hashDoSegredo(where, which, startup::geral().settings);
+        const auto &ini = which == data::Segredo::PalavraChave ? startup::geral().settings.iniPassword
+                                                               : startup::geral().settings.iniAccessCode;
+        if (ini.present && h.origem == data::HashSegredo::Origem::Base)
+            out(QStringLiteral("Nota: dorvos.ini, linha %1, [acesso] %2: ignorada, a base de dados tem o seu; pode "
+                               "apagar a linha.")
+                    .arg(ini.line)
+                    .arg(data::chaveDoSegredo(which)));
+        out(QStringLiteral("%1: %2").arg(secretName(which),
+                                         h.origem == data::HashSegredo::Origem::Base ? QStringLiteral("definido na base de dados")
+                                         : h.origem == data::HashSegredo::Origem::Fabrica
+                                             ? QStringLiteral("o de fábrica")
+                                             : QStringLiteral("ainda em dorvos.ini (execute dorvos-admin upgrade)")));
+    }
+    const qsizetype problems = startup::geral().settings.problems().size();
+    if (problems > 0) {
+        out(QStringLiteral("dorvos.ini tem %1 valor(es) que não foram usados (ver os avisos acima).").arg(problems));
+        return Failed;
+    }
     return Ok;
 }
+
+void takeOverIniSecrets(const data::Location &where);
 
 int upgrade()
 {
@@ -258,6 +369,7 @@ int upgrade()
                 .arg(a.para)
                 .arg(a.aberturas)
                 .arg(where.describe()));
+    takeOverIniSecrets(where);
     return Ok;
 }
 
@@ -416,7 +528,7 @@ int setupDemo()
                      .arg(QDir::toNativeSeparators(dataDir.filePath(QStringLiteral("INFDORVO.TMP"))))
                      .toUtf8());
     g_folder = config;
-    init();
+    init(false);
     demo();
     out(QStringLiteral("Pasta de início do ícone: %1").arg(QDir::toNativeSeparators(config)));
     return Ok;
@@ -741,20 +853,49 @@ QString readSecret(const QString &what)
     }
     if (secret.isEmpty())
         rt::raise(rt::InvalidCall, QStringLiteral("O valor não pode ser vazio; nada foi alterado."));
+    if (secret.size() < data::kMinSegredo)
+        rt::raise(rt::InvalidCall, QStringLiteral("O valor tem %1 caracteres; são precisos pelo menos %2. Nada foi alterado.")
+                                       .arg(secret.size())
+                                       .arg(data::kMinSegredo));
     return secret;
 }
 
-int setSecret(const QString &key, const QString &what, const QString &done)
+int setSecret(data::Segredo which, const QString &what, const QString &done)
 {
-    // Refuse to touch a dorvos.ini we could not read back afterwards.
-    startup::loadSettings(folder());
-    const QString secret = readSecret(what);
-    if (key == QLatin1String("acesso/codigo_criacao"))
-        startup::saveAccessCode(folder(), secret); // with its length, so the screen checks it at once
-    else
-        startup::saveSetting(folder(), key, startup::hashSecret(secret));
-    out(QStringLiteral("%1 em %2").arg(done, QDir::toNativeSeparators(QDir(folder()).filePath(QStringLiteral("dorvos.ini")))));
+    const data::Location where = location();
+    data::definirSegredo(where, which, readSecret(what));
+    out(QStringLiteral("%1 na base de dados %2, para todos os postos").arg(done, where.describe()));
     return Ok;
+}
+
+// The hashes that older versions kept in dorvos.ini go to the shared database; from then on
+// dorvos.ini's are ignored, and each line says so.
+void takeOverIniSecrets(const data::Location &where)
+{
+    const startup::Settings &settings = startup::geral().settings;
+    for (const data::Segredo which : {data::Segredo::PalavraChave, data::Segredo::CodigoCriacao}) {
+        const auto &ini = which == data::Segredo::PalavraChave ? settings.iniPassword : settings.iniAccessCode;
+        if (!ini.present)
+            continue;
+        const QString line = QStringLiteral("dorvos.ini, linha %1, [acesso] %2")
+                                 .arg(ini.line)
+                                 .arg(data::chaveDoSegredo(which));
+        switch (data::tomarSegredoDoIni(where, which, settings)) {
+        case data::Tomada::Tomado:
+            out(QStringLiteral("%1: levado para a base de dados; daqui em diante esta linha é ignorada e pode ser "
+                               "apagada.").arg(line));
+            break;
+        case data::Tomada::JaNaBase:
+            out(QStringLiteral("%1: ignorado, a base de dados já tem o seu; pode apagar a linha.").arg(line));
+            break;
+        case data::Tomada::NadaNoIni:
+            out(QStringLiteral("%1: não é um hash e não foi levado. %2 defina-se com dorvos-admin %3.")
+                    .arg(line, secretName(which),
+                         which == data::Segredo::PalavraChave ? QStringLiteral("set-password")
+                                                              : QStringLiteral("set-access-code")));
+            break;
+        }
+    }
 }
 
 // Qt's own notices (a runtime folder not set, ...) say nothing to the supervisor and would mix
@@ -873,7 +1014,8 @@ int main(int argc, char **argv)
         std::cout << "dorvos-admin " DORVOS_VERSION << std::endl;
         return Ok;
     }
-    if (args.isEmpty() || (args.size() != 1 && !labelling)) {
+    const bool initCreate = args.size() == 2 && args[0] == QLatin1String("init") && args[1] == QLatin1String("--create");
+    if (args.isEmpty() || (args.size() != 1 && !labelling && !initCreate)) {
         std::cerr << kHelp;
         return Usage;
     }
@@ -882,7 +1024,7 @@ int main(int argc, char **argv)
         if (labelling)
             return labels(args.mid(1));
         if (command == QLatin1String("init"))
-            return init();
+            return init(initCreate);
         if (command == QLatin1String("demo"))
             return demo();
         if (command == QLatin1String("setup-demo"))
@@ -894,10 +1036,10 @@ int main(int argc, char **argv)
         if (command == QLatin1String("verify"))
             return verify();
         if (command == QLatin1String("set-password"))
-            return setSecret(QStringLiteral("acesso/palavra_chave"), QStringLiteral("a palavra-chave"),
+            return setSecret(data::Segredo::PalavraChave, QStringLiteral("a palavra-chave"),
                              QStringLiteral("Palavra-chave do supervisor alterada"));
         if (command == QLatin1String("set-access-code"))
-            return setSecret(QStringLiteral("acesso/codigo_criacao"), QStringLiteral("o código de acesso"),
+            return setSecret(data::Segredo::CodigoCriacao, QStringLiteral("o código de acesso"),
                              QStringLiteral("Código de acesso da criação de cartões alterado"));
     } catch (const rt::RuntimeError &e) {
         err(QStringLiteral("%1 (erro %2)").arg(e.description().isEmpty() ? QStringLiteral("falhou") : e.description())

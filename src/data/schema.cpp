@@ -27,6 +27,7 @@ const char *const kSqliteSchema[] = {
     " Dorvos INTEGER CHECK (Dorvos BETWEEN -2147483648 AND 2147483647),"
     " saidas INTEGER DEFAULT 0 CHECK (saidas BETWEEN -2147483648 AND 2147483647))",
 };
+const char *const kSqliteDefinicoes = "CREATE TABLE IF NOT EXISTS definições (chave TEXT PRIMARY KEY, valor TEXT)";
 
 // What the ledger adds to the tables above (version 2).
 const char *const kSqliteLedger[] = {
@@ -152,6 +153,7 @@ const char *const kPostgresSchema[] = {
     " dorvos integer,"
     " saidas integer DEFAULT 0)",
 };
+const char *const kPostgresDefinicoes = "CREATE TABLE IF NOT EXISTS definições (chave text PRIMARY KEY, valor text)";
 
 } // namespace
 
@@ -161,6 +163,11 @@ void criarIndicesDoRelatorio(Connection &c)
         run(c, std::begin(kSqliteReportIndexes), std::end(kSqliteReportIndexes));
     else
         run(c, std::begin(kPostgresReportIndexes), std::end(kPostgresReportIndexes));
+}
+
+void criarDefinicoes(Connection &c)
+{
+    c.exec(QString::fromUtf8(c.engine() == Engine::SQLite ? kSqliteDefinicoes : kPostgresDefinicoes));
 }
 
 void createSchema(Connection &c)

@@ -21,6 +21,9 @@ inline constexpr int kVersaoEsquema = 2;
 
 // Creates whichever of the tables, indexes and triggers is missing, and records kVersaoEsquema.
 void createSchema(Connection &c);
+// Creates definições (chave, valor), the shared settings, when it is missing: for a database
+// made before it, the first time a setting is written.
+void criarDefinicoes(Connection &c);
 
 // The indexes the report reads along; they change no data, so a database without them is still
 // current (upgrade adds them).

@@ -38,12 +38,25 @@ void failed(int number, const QString &detail)
         text += QStringLiteral("\n\r") + detail;
     ui::msgBox(nullptr, text, QStringLiteral("Dorvomax - Main"));
 }
+// What dorvos.ini says that is not used is shown before the counter opens, never dropped silently.
+void warnAboutSettings()
+{
+    const QList<SettingsNotice> problems = geral().settings.problems();
+    if (problems.isEmpty())
+        return;
+    QStringList lines{QStringLiteral("Há valores em dorvos.ini que não foram usados:")};
+    for (const SettingsNotice &n : problems)
+        lines << n.describe();
+    lines << QStringLiteral("Corrija o ficheiro (dorvos-admin check mostra o mesmo) e volte a abrir o programa.");
+    ui::msgBox(nullptr, lines.join(QStringLiteral("\n\r")), QStringLiteral("Dorvomax - Main"), QMessageBox::Warning);
+}
 } // namespace
 
 counter::DorvosForm *entryRoutine(const QString &folder, const QString &commandLine)
 {
     try {
         loadConfiguration(folder);
+        warnAboutSettings();
         auto *form = new counter::DorvosForm(commandLine);
         form->show();
         return form;

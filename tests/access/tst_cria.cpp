@@ -151,12 +151,16 @@ private slots:
         QTest::newRow("wrong code") << QByteArray() << QString() << QStringList{"503818"} << false;
         QTest::newRow("prefix") << QByteArray() << QString() << QStringList{"50381"} << false;
         QTest::newRow("leading blank") << QByteArray() << QString() << QStringList{" 503817"} << false;
-        QTest::newRow("own code") << QByteArray() << QString("7X") << QStringList{"7X"} << true;
-        QTest::newRow("own code, factory refused") << QByteArray() << QString("7X") << QStringList{"503817"} << false;
-        // A hash stored without its length is verified at every change.
-        QTest::newRow("hash without length")
-            << QByteArray("[acesso]\ncodigo_criacao=\"" + startup::hashSecret("4455").toLatin1() + "\"\n") << QString()
-            << QStringList{"4455"} << true;
+        QTest::newRow("own code") << QByteArray() << QString("7X-loja") << QStringList{"7X-loja"} << true;
+        QTest::newRow("own code and one more") << QByteArray() << QString("7X-loja") << QStringList{"7X-lojas"} << true;
+        QTest::newRow("own code, factory refused") << QByteArray() << QString("7X-loja") << QStringList{"503817"} << false;
+        // An older version's hash in dorvos.ini holds while the database has none, whatever its parameters.
+        QTest::newRow("dorvos.ini's hash")
+            << QByteArray("[Acesso]\nCodigo_Criacao=\"" + startup::hashSecret("445566").toLatin1() + "\"\n") << QString()
+            << QStringList{"445566"} << true;
+        QTest::newRow("dorvos.ini's hash ignored once set")
+            << QByteArray("[acesso]\ncodigo_criacao=" + startup::hashSecret("445566").toLatin1() + "\n") << QString("7X-loja")
+            << QStringList{"445566"} << false;
     }
     void accessCode()
     {
@@ -405,11 +409,11 @@ private slots:
         QFETCH(QString, y);
         QFETCH(bool, reachable);
         QFETCH(int, number);
+        auto *f = openUnlocked();
         if (!reachable) {
             startup::geral().CaminhoBase = folder_->file("nowhere/dorvos.dat");
             startup::geral().settings.baseUrl.clear();
         }
-        auto *f = openUnlocked();
         run(f, "1", y);
         QCOMPARE(ui::testhook::shown().size(), 1);
         const ui::ShownBox box = ui::testhook::shown().first();
@@ -420,6 +424,21 @@ private slots:
         QVERIFY(child<QPushButton>(f, "Bot_grava")->isEnabled());
         if (reachable)
             QCOMPARE(db_->cards().size(), 0);
+    }
+
+    // The code's hash is in the database: one that cannot be read keeps the panel closed and says why.
+    void accessCodeUnreadable()
+    {
+        startup::geral().CaminhoBase = folder_->file("nowhere/dorvos.dat");
+        startup::geral().settings.baseUrl.clear();
+        auto *f = open();
+        QTest::keyClicks(child<QLineEdit>(f, "Text1"), "50381");
+        QCOMPARE(ui::testhook::shown().size(), 0); // too short to be any code: the database is not asked
+        QTest::keyClicks(child<QLineEdit>(f, "Text1"), "7");
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        QVERIFY2(ui::testhook::shown().first().text.startsWith("Erro Nº 3044\n\rModulo: Criação de cartões\n\rRotina: Text1_Change"),
+                 qPrintable(ui::testhook::shown().first().text));
+        QVERIFY(!child<QFrame>(f, "SSPanel1")->isEnabled());
     }
 
     void openedFromTheCounterMenu()

@@ -1,5 +1,7 @@
 // The password screen: the access level and the dorvos it hands to the counter.
 #include "access/password_form.h"
+#include "data/definicoes.h"
+#include "enginedb.h"
 #include "platform/msgbox.h"
 #include "screenhelpers.h"
 #include "settings/modulo.h"
@@ -18,6 +20,7 @@ class TstPassword : public QObject {
     QString handed_;
     bool handedCalled_ = false;
     std::unique_ptr<acesso::PasswordForm> form_;
+    std::unique_ptr<testsupport::EngineDatabase> db_;
 
     acesso::PasswordForm *open()
     {
@@ -31,12 +34,15 @@ class TstPassword : public QObject {
     }
 
 private slots:
+    void initTestCase() { DORVOS_OPEN_DATABASE(db_); }
     void init()
     {
         ui::testhook::enable();
         ui::testhook::clear();
         startup::geral() = {};
         startup::geral().settings = startup::loadSettings(QDir::tempPath() + "/no-such-folder");
+        db_->clear();
+        db_->useInGeral();
     }
     void cleanup() { form_.reset(); }
 
@@ -85,6 +91,54 @@ private slots:
         QCOMPARE(ui::backgroundColour(text1), QColor(192, 192, 0));
         QVERIFY(f->isVisible());
         QCOMPARE(ui::testhook::shown().size(), 0);
+    }
+
+    // The hash is read from the shared database at every check; dorvos.ini's older key counts only
+    // while the database has none; a database that cannot be read lets nobody in.
+    void passwordSources_data()
+    {
+        QTest::addColumn<QString>("inDatabase"); // set with the data operation; empty: none
+        QTest::addColumn<QString>("inIni");      // [acesso] palavra_chave of an older version
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("operador");
+        QTest::newRow("own password") << "Loja-nova 1" << "" << "Loja-nova 1" << "Super";
+        QTest::newRow("factory one no longer") << "Loja-nova 1" << "" << "742059" << "";
+        QTest::newRow("dorvos.ini's while none in the database") << "" << "Antiga-99" << "Antiga-99" << "Super";
+        QTest::newRow("factory not back beside dorvos.ini's") << "" << "Antiga-99" << "742059" << "";
+        QTest::newRow("dorvos.ini's ignored once in the database") << "Loja-nova 1" << "Antiga-99" << "Antiga-99" << "";
+        QTest::newRow("a damaged key accepts nothing") << "" << "not-a-hash" << "742059" << "";
+    }
+    void passwordSources()
+    {
+        QFETCH(QString, inDatabase);
+        QFETCH(QString, inIni);
+        QFETCH(QString, typed);
+        QFETCH(QString, operador);
+        if (!inDatabase.isEmpty())
+            data::definirSegredo(db_->location(), data::Segredo::PalavraChave, inDatabase);
+        if (!inIni.isEmpty()) {
+            auto &ini = startup::geral().settings.iniPassword;
+            ini.present = true;
+            ini.line = 2;
+            ini.hash = inIni == QLatin1String("not-a-hash") ? QString() : startup::hashSecret(inIni);
+        }
+        auto *f = open();
+        QTest::keyClicks(child<QLineEdit>(f, "Password"), typed);
+        QTest::keyClick(child<QLineEdit>(f, "Password"), Qt::Key_Return);
+        QCOMPARE(startup::geral().Operador, operador);
+        QCOMPARE(ui::testhook::shown().size(), 0);
+    }
+
+    void unreadableDatabaseLetsNobodyIn()
+    {
+        startup::geral().settings.baseUrl.clear();
+        startup::geral().CaminhoBase = QDir::tempPath() + "/no-such-folder/dorvos.dat";
+        auto *f = open();
+        QTest::keyClicks(child<QLineEdit>(f, "Password"), "742059");
+        QTest::keyClick(child<QLineEdit>(f, "Password"), Qt::Key_Return);
+        QCOMPARE(startup::geral().Operador, QString());
+        QCOMPARE(ui::testhook::shown().size(), 1);
+        QVERIFY2(ui::testhook::shown().first().text.startsWith("Erro Nº "), qPrintable(ui::testhook::shown().first().text));
     }
 
     void okHandsTheDorvos()

@@ -4,6 +4,7 @@
 #include "startfolder.h"
 
 #include "data/connection.h"
+#include "data/definicoes.h"
 #include "platform/seqfile.h"
 #include "settings/modulo.h"
 
@@ -11,8 +12,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtTest>
 
 using testsupport::EngineDatabase;
@@ -359,50 +362,217 @@ private slots:
         }
     }
 
-    void setSecret_data()
-    {
-        QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("key");
-        QTest::addColumn<QString>("otherKey");
-        QTest::newRow("password") << "set-password" << "acesso/palavra_chave" << "acesso/codigo_criacao";
-        QTest::newRow("access code") << "set-access-code" << "acesso/codigo_criacao" << "acesso/palavra_chave";
-    }
-    void setSecret()
+    // check names every dorvos.ini line not used; a file that cannot be read stops every command.
+    void checkNamesSettings()
     {
         SQLITE_ONLY();
-        QFETCH(QString, command);
-        QFETCH(QString, key);
-        QFETCH(QString, otherKey);
         StartFolder start;
-        start.writeIni("[loja]\nnome=Loja da Esquina\n");
-        const QString secret = QStringLiteral("Nova chave ç 7");
+        start.writeDorvosTxt();
+        QCOMPARE(admin(start.path(), {QStringLiteral("init")}).code, 0);
+        start.writeIni("[loja]\nnome=Talho Silva, Lda.\nnomes=X\n[lojas]\nnome=Y\n");
+        Run run = admin(start.path(), {QStringLiteral("check")});
+        QCOMPARE(run.code, 1);
+        const QString ini = QDir::toNativeSeparators(start.file(QStringLiteral("dorvos.ini")));
+        for (const QString &named : {ini + QStringLiteral(", linha 3, [loja] nomes: chave desconhecida"),
+                                     ini + QStringLiteral(", linha 5, [lojas] nome: secção desconhecida")})
+            QVERIFY2(run.out.contains(named), qPrintable(run.out));
+        QVERIFY2(run.out.contains(QStringLiteral("Cartões: 0")), qPrintable(run.out));
+        // Other commands warn on the error stream and go on.
+        run = admin(start.path(), {QStringLiteral("demo")});
+        QCOMPARE(run.code, 0);
+        QVERIFY2(run.err.contains(QStringLiteral("linha 3, [loja] nomes")), qPrintable(run.err));
 
-        const Run run = admin(start.path(), {command}, secret.toUtf8() + "\n");
+        QByteArray utf16("\xFF\xFE[\0l\0", 6);
+        utf16.append('o');
+        start.writeIni(utf16);
+        run = admin(start.path(), {QStringLiteral("check")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(ini) && run.err.contains(QStringLiteral("UTF-16")), qPrintable(run.err));
+    }
+
+    // A folder without dorvos.txt: refused without a terminal, made with --create, offered on a terminal.
+    void initCreatesStartFiles()
+    {
+        SQLITE_ONLY();
+        StartFolder start;
+        Run run = admin(start.path(), {QStringLiteral("init")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QLatin1String("dorvos-admin init --create")), qPrintable(run.err));
+        QVERIFY(QDir(start.path()).isEmpty());
+
+        run = admin(start.path(), {QStringLiteral("init"), QStringLiteral("--create")});
         QVERIFY2(run.code == 0, qPrintable(run.err));
-        QSettings ini(start.file(QStringLiteral("dorvos.ini")), QSettings::IniFormat);
-        const QString hash = ini.value(key).toString();
-        QVERIFY2(hash.startsWith(QLatin1String("$argon2")), qPrintable(hash));
-        QVERIFY(startup::verifySecret(secret, hash));
-        QVERIFY(!startup::verifySecret(secret + QLatin1Char(' '), hash));
-        QVERIFY(!ini.contains(otherKey));
-        QCOMPARE(ini.value(QStringLiteral("loja/nome")).toString(), QStringLiteral("Loja da Esquina"));
-        // The program reads it back as its setting.
-        const startup::Settings settings = startup::loadSettings(start.path());
-        QCOMPARE(key.endsWith(QLatin1String("palavra_chave")) ? settings.passwordHash : settings.accessCodeHash, hash);
-        for (const QString &shown : {run.out, run.err}) {
-            QVERIFY2(!shown.contains(secret) && !shown.contains(hash.mid(30)), qPrintable(shown));
+        const QString database = start.file(QStringLiteral("dorvos.mdb"));
+        QCOMPARE(seqfile::readFirstField(start.file(QStringLiteral("dorvos.txt"))), QDir::toNativeSeparators(database));
+        QCOMPARE(data::Connection(data::sqliteLocation(database)).query(QStringLiteral("SELECT count(*) FROM cartões")).exec().scalar().toInt(), 0);
+        const QString ini = start.file(QStringLiteral("dorvos.ini"));
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(ini).permissions() & others, QFileDevice::Permissions());
+        QVERIFY(QFileInfo(ini).permissions() & QFileDevice::ReadOwner);
+        QCOMPARE(admin(start.path(), {QStringLiteral("check")}).code, 0);
+
+        // Every key is in the commented file: taking the ';' off each example gives every value.
+        QByteArray text = readFile(ini);
+        QVERIFY(!text.contains("\n[acesso]"));
+        text.replace("\n; url=", "\nurl=").replace("\n; nome=", "\nnome=").replace("\n; ficheiro=", "\nficheiro=")
+            .replace("\n; destino=", "\ndestino=");
+        start.writeIni(text);
+        const startup::Settings s = startup::loadSettings(start.path());
+        QVERIFY(s.notices.isEmpty());
+        QVERIFY(!s.baseUrl.isEmpty() && !s.shopName.isEmpty() && !s.printDestination.isEmpty());
+        QCOMPARE(s.handoffFile, startup::defaultHandoffFile());
+
+        // What exists is kept: --create again only adds what is missing.
+        QFile::remove(ini);
+        start.writeIni("[loja]\nnome=Minha\n");
+        run = admin(start.path(), {QStringLiteral("init"), QStringLiteral("--create")});
+        QCOMPARE(run.code, 1); // the tables are there already
+        QCOMPARE(readFile(ini), QByteArray("[loja]\nnome=Minha\n"));
+    }
+
+    void initOffersOnATerminal_data()
+    {
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<bool>("created");
+        QTest::newRow("yes") << QByteArray("s\n") << true;
+        QTest::newRow("no") << QByteArray("n\n") << false;
+        QTest::newRow("just Enter") << QByteArray("\n") << false;
+    }
+    void initOffersOnATerminal()
+    {
+        SQLITE_ONLY();
+        QFETCH(QByteArray, answer);
+        QFETCH(bool, created);
+        const QString script = QStandardPaths::findExecutable(QStringLiteral("script"));
+        if (script.isEmpty())
+            QSKIP("script (util-linux) gives the program a terminal; it is not installed");
+        StartFolder start;
+        QProcess p;
+        p.setWorkingDirectory(start.path());
+        p.start(script, {QStringLiteral("-qec"), QStringLiteral(DORVOS_ADMIN " init"), QStringLiteral("/dev/null")});
+        QVERIFY(p.waitForStarted());
+        QByteArray shown;
+        QElapsedTimer waited;
+        waited.start();
+        while (!shown.contains("[s/N]") && waited.elapsed() < 20000) {
+            p.waitForReadyRead(200);
+            shown += p.readAllStandardOutput();
         }
+        QVERIFY2(shown.contains("[s/N]"), shown.constData());
+        p.write(answer);
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), created ? 0 : 1);
+        QCOMPARE(QFileInfo::exists(start.file(QStringLiteral("dorvos.txt"))), created);
+        QCOMPARE(QFileInfo::exists(start.file(QStringLiteral("dorvos.mdb"))), created);
+        QCOMPARE(QFileInfo::exists(start.file(QStringLiteral("dorvos.ini"))), created);
+    }
+
+    void windowsPathRefused()
+    {
+        SQLITE_ONLY();
+#ifdef Q_OS_WIN
+        QSKIP("a Windows path is this system's own");
+#endif
+        StartFolder start;
+        start.write(QStringLiteral("dorvos.txt"), "\"C:\\LOJA\\dorvos.dat\"\r\n");
+        const Run run = admin(start.path(), {QStringLiteral("init")});
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QStringLiteral("C:\\LOJA\\dorvos.dat")) && run.err.contains(QStringLiteral("Windows")),
+                 qPrintable(run.err));
+        QCOMPARE(QDir(start.path()).entryList(QDir::Files), QStringList{QStringLiteral("dorvos.txt")});
+    }
+
+    // A secret set from one start folder holds for every workstation on the same database; the
+    // dorvos.ini files are not touched.
+    void secretsSharedByEveryWorkstation_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<int>("which");
+        QTest::newRow("password") << "set-password" << int(data::Segredo::PalavraChave);
+        QTest::newRow("access code") << "set-access-code" << int(data::Segredo::CodigoCriacao);
+    }
+    void secretsSharedByEveryWorkstation()
+    {
+        QFETCH(QString, command);
+        QFETCH(int, which);
+        const auto secret = data::Segredo(which);
+        const auto other = secret == data::Segredo::PalavraChave ? data::Segredo::CodigoCriacao : data::Segredo::PalavraChave;
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
+        StartFolder first, second;
+        db.configure(first, "[loja]\nnome=Loja da Esquina\n");
+        db.configure(second);
+        const QByteArray iniBefore = readFile(first.file(QStringLiteral("dorvos.ini")));
+        const QString value = QStringLiteral("Nova chave ç 7");
+
+        Run run = admin(first.path(), {command}, value.toUtf8() + "\n");
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QCOMPARE(readFile(first.file(QStringLiteral("dorvos.ini"))), iniBefore);
+        for (const QString &shown : {run.out, run.err})
+            QVERIFY2(!shown.contains(value), qPrintable(shown));
+
+        const startup::Settings secondSettings = startup::loadSettings(second.path());
+        const data::HashSegredo h = data::hashDoSegredo(db.location(), secret, secondSettings);
+        QCOMPARE(h.origem, data::HashSegredo::Origem::Base);
+        QVERIFY(startup::verifySecret(value, h.hash));
+        QVERIFY(!startup::verifySecret(value + QLatin1Char(' '), h.hash));
+        QVERIFY(!startup::verifySecret(secret == data::Segredo::PalavraChave ? "742059" : "503817", h.hash));
+        QCOMPARE(data::hashDoSegredo(db.location(), other, secondSettings).origem, data::HashSegredo::Origem::Fabrica);
+        // Nothing but the hash is stored: no length, no text.
+        QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM definições WHERE chave <> 'versão'")).toInt(), 1);
+        QVERIFY(!db.scalar(QStringLiteral("SELECT valor FROM definições WHERE chave <> 'versão'")).toString().contains(QLatin1String("14")));
+        run = admin(second.path(), {QStringLiteral("check")});
+        QVERIFY2(run.out.contains(QLatin1String("definido na base de dados")), qPrintable(run.out));
+
+        // Too short: refused, the stored one kept.
+        run = admin(second.path(), {command}, "12345\n");
+        QCOMPARE(run.code, 1);
+        QVERIFY2(run.err.contains(QLatin1String("pelo menos 6")), qPrintable(run.err));
+        QCOMPARE(data::hashDoSegredo(db.location(), secret, secondSettings).hash, h.hash);
+    }
+
+    // upgrade takes over an older version's hashes from dorvos.ini once; then they are ignored.
+    void upgradeTakesOverIniSecrets()
+    {
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
+        StartFolder old, other;
+        const QString oldHash = startup::hashSecret(QStringLiteral("Antiga-99"));
+        db.configure(old, "[Acesso]\nPalavra_Chave=" + oldHash.toLatin1() + "\n");
+        db.configure(other, "[acesso]\npalavra_chave=" + startup::hashSecret(QStringLiteral("Outra-88")).toLatin1() + "\n");
+        Run run = admin(old.path(), {QStringLiteral("check")});
+        QVERIFY2(run.out.contains(QLatin1String("ainda em dorvos.ini")), qPrintable(run.out));
+
+        run = admin(old.path(), {QStringLiteral("upgrade")});
+        QVERIFY2(run.code == 0, qPrintable(run.err));
+        QVERIFY2(run.out.contains(QLatin1String("[acesso] palavra_chave: levado para a base de dados")), qPrintable(run.out));
+        const data::HashSegredo h = data::hashDoSegredo(db.location(), data::Segredo::PalavraChave, startup::Settings{});
+        QCOMPARE(h.origem, data::HashSegredo::Origem::Base);
+        QCOMPARE(h.hash, oldHash);
+
+        // Another workstation's older hash is now ignored, and each command that meets it says so.
+        run = admin(other.path(), {QStringLiteral("upgrade")});
+        QVERIFY2(run.out.contains(QStringLiteral("ignorado, a base de dados já tem o seu")), qPrintable(run.out));
+        run = admin(other.path(), {QStringLiteral("check")});
+        QVERIFY2(run.out.contains(QLatin1String("[acesso] palavra_chave: ignorada")), qPrintable(run.out));
+        QCOMPARE(data::hashDoSegredo(db.location(), data::Segredo::PalavraChave, startup::loadSettings(other.path())).hash,
+                 oldHash);
     }
 
     void setSecretRefusesNothing()
     {
         SQLITE_ONLY();
+        EngineDatabase db;
+        DORVOS_REQUIRE_DATABASE(db);
         StartFolder start;
-        for (const QByteArray &input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n")}) {
+        db.configure(start);
+        for (const QByteArray &input : {QByteArray(), QByteArray("\n"), QByteArray("\r\n"), QByteArray("12345\n")}) {
             const Run run = admin(start.path(), {QStringLiteral("set-password")}, input);
             QCOMPARE(run.code, 1);
             QVERIFY(!run.err.isEmpty());
             QVERIFY(!QFileInfo::exists(start.file(QStringLiteral("dorvos.ini"))));
+            QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM definições WHERE chave <> 'versão'")).toInt(), 0);
         }
     }
 

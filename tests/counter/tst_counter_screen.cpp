@@ -1,6 +1,8 @@
 // The counter screen: load, focus, keys, menus and the password screen it opens.
 #include "access/password_form.h"
 #include "counter/dorvos_form.h"
+#include "data/database.h"
+#include "data/schema.h"
 #include "platform/msgbox.h"
 #include "screenhelpers.h"
 #include "settings/modulo.h"
@@ -124,6 +126,8 @@ private slots:
     {
         QFETCH(QString, typed);
         QFETCH(bool, stays);
+        // The password's hash is read from the database.
+        data::initDatabase(data::sqliteLocation(folder_->file("dorvos.mdb")));
         bool sawPassword = false;
         onNextModal([&](QWidget *modal) {
             sawPassword = modal->objectName() == "Password";

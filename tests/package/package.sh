@@ -83,7 +83,7 @@ commands="$("$R/usr/bin/dorvos-admin" --help | sed -n 's/^  \([a-z-][a-z-]*\).*/
 for c in $commands; do
   grep -q -- "$c" "$T/dorvos-admin.man" || fail "man dorvos-admin does not describe $c"
 done
-keys="$(grep -rhoE 'QStringLiteral\("(base|acesso|loja|troca|impressao)/[a-z_]+"\)' "$SRC/src" | sed 's/.*("\(.*\)").*/\1/' | sort -u)"
+keys="$(grep -hoE '\{"(base|acesso|loja|troca|impressao)", "[a-z_]+"' "$SRC/src/settings/modulo.cpp" | sed -E 's/\{"([a-z]+)", "([a-z_]+)"/\1\/\2/' | sort -u)"
 [ -n "$keys" ] || fail "no dorvos.ini key found in the sources"
 for k in $keys; do
   section="${k%%/*}" key="${k#*/}"

@@ -2,6 +2,8 @@
 // database is included: a dorvos.txt whose value is too short to end in "mdb" fails every opening
 // with 5, and each screen says so in its own message instead of ending the program.
 #include "access/cria.h"
+#include "data/database.h"
+#include "data/schema.h"
 #include "cards/manutcar.h"
 #include "counter/dorvos_form.h"
 #include "gridclicks.h"
@@ -116,10 +118,14 @@ private slots:
                 stillEnabled = child<QPushButton>(form, "Bot_grava");
             }
         } else if (handler == QLatin1String("Cria")) {
+            // The access code is read from a database that opens; the run then meets the short path.
+            startup::geral().CaminhoBase = folder_->file(QStringLiteral("dorvos.dat"));
+            data::initDatabase(data::sqliteLocation(folder_->file(QStringLiteral("dorvos.mdb"))));
             auto *form = new acesso::Cria;
             testsupport::showActive(form);
             QTest::keyClicks(child<QLineEdit>(form, "Text1"), "503817");
             QVERIFY(child<QFrame>(form, "SSPanel1")->isEnabled());
+            startup::geral().CaminhoBase = QStringLiteral("ab");
             child<QLineEdit>(form, "CódigoX")->setText(QStringLiteral("1"));
             child<QLineEdit>(form, "CódigoY")->setText(QStringLiteral("5"));
             press(form, "Bot_grava");

@@ -118,6 +118,9 @@ void EngineDatabase::clear() const
             c.exec(QStringLiteral("DELETE FROM movimentos"));
             data::createSchema(c);
         }
+        // The secrets go; the schema version stays.
+        if (c.query(QStringLiteral("SELECT 1 FROM sqlite_master WHERE name = 'definições'")).exec().first().has_value())
+            c.exec(QStringLiteral("DELETE FROM definições WHERE chave <> 'versão'"));
         c.exec(QStringLiteral("DELETE FROM sqlite_sequence"));
         c.commit();
     } else {
@@ -125,6 +128,8 @@ void EngineDatabase::clear() const
         const bool ledger = c.query(QStringLiteral("SELECT to_regclass('movimentos') IS NOT NULL")).exec().scalar().toBool();
         c.exec(ledger ? QStringLiteral("TRUNCATE cartões, prémios, movimentos RESTART IDENTITY")
                       : QStringLiteral("TRUNCATE cartões, prémios RESTART IDENTITY"));
+        if (c.query(QStringLiteral("SELECT to_regclass('definições') IS NOT NULL")).exec().scalar().toBool())
+            c.exec(QStringLiteral("DELETE FROM definições WHERE chave <> 'versão'"));
     }
 }
 
