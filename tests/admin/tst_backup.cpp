@@ -44,7 +44,7 @@ struct Workers {
     {
         for (int i = 0; i < n; ++i) {
             auto p = std::make_unique<QProcess>();
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->setProcessChannelMode(QProcess::MergedChannels);
             p->start(QStringLiteral(DORVOS_CREDIT_WORKER), {engineName(), whereOf(db), code, QString::number(times)});
             processes.push_back(std::move(p));
         }
@@ -52,8 +52,12 @@ struct Workers {
     bool allDone()
     {
         for (auto &p : processes)
-            if (!p->waitForFinished(300000) || p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+            // waitForFinished() is false for a process that has already ended.
+            if ((p->state() != QProcess::NotRunning && !p->waitForFinished(300000)) || p->exitStatus() != QProcess::NormalExit
+                || p->exitCode() != 0) {
+                qWarning("credit_worker ended with %d: %s", p->exitCode(), p->readAllStandardOutput().constData());
                 return false;
+            }
         return true;
     }
 };
