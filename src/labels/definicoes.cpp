@@ -1,12 +1,12 @@
 #include "labels/definicoes.h"
 
 #include "platform/runtime.h"
+#include "settings/modulo.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSettings>
 
 namespace etiquetas {
 
@@ -19,7 +19,7 @@ constexpr double kFolga = 0.01; // mm: rounding in the settings never refuses a 
 
 class Leitor {
 public:
-    Leitor(QSettings &ini, const QString &file) : ini_(ini), file_(file) {}
+    Leitor(const QMap<QString, QString> &ini, const QString &file) : ini_(ini), file_(file) {}
 
     [[noreturn]] void recusa(const QString &why) const
     {
@@ -34,10 +34,7 @@ public:
     // The value of key, trimmed; null when absent or empty.
     QString texto(const QString &key) const
     {
-        // QSettings splits a value at its commas: "64,5" comes back as two items.
-        const QVariant raw = ini_.value(QStringLiteral("etiquetas/") + key);
-        const QString v = (raw.typeId() == QMetaType::QStringList ? raw.toStringList().join(QLatin1Char(','))
-                                                                  : raw.toString()).trimmed();
+        const QString v = ini_.value(key).trimmed();
         return v.isEmpty() ? QString() : v;
     }
 
@@ -66,7 +63,7 @@ public:
     }
 
 private:
-    QSettings &ini_;
+    const QMap<QString, QString> &ini_;
     QString file_;
 };
 
@@ -86,7 +83,7 @@ double Definicoes::y(int linha) const
     return inicio + linha * (altura + espacoVertical);
 }
 
-Definicoes lerDefinicoes(QSettings &ini, const QString &file)
+Definicoes lerDefinicoes(const QMap<QString, QString> &ini, const QString &file)
 {
     const Leitor l(ini, file);
     Definicoes d;
@@ -123,8 +120,8 @@ Definicoes lerDefinicoes(QSettings &ini, const QString &file)
         d.nomePagina = p;
         // A page given by its size is a label printer's: one label filling it, unless the grid
         // is set too.
-        const bool grelhaDada = ini.contains(QStringLiteral("etiquetas/largura")) || ini.contains(QStringLiteral("etiquetas/altura"))
-                                || ini.contains(QStringLiteral("etiquetas/colunas")) || ini.contains(QStringLiteral("etiquetas/linhas"));
+        const bool grelhaDada = ini.contains(QStringLiteral("largura")) || ini.contains(QStringLiteral("altura"))
+                                || ini.contains(QStringLiteral("colunas")) || ini.contains(QStringLiteral("linhas"));
         if (medida.match(p).hasMatch() && !grelhaDada) {
             d.colunas = d.linhas = 1;
             d.largura = d.pagina.width();
@@ -171,21 +168,9 @@ Definicoes lerDefinicoes(QSettings &ini, const QString &file)
 
 Definicoes carregarDefinicoes(const QString &folder)
 {
-    const QString path = QDir(folder).filePath(QStringLiteral("dorvos.ini"));
-    if (!QFileInfo::exists(path))
-        return {};
-    {
-        // QSettings reads an unreadable file as empty: it would print with the defaults unseen.
-        QFile probe(path);
-        if (!probe.open(QIODevice::ReadOnly))
-            rt::raise(rt::PathFileAccess, QStringLiteral("O ficheiro de configuração %1 não pode ser lido.")
-                                              .arg(QDir::toNativeSeparators(path)));
-    }
-    QSettings ini(path, QSettings::IniFormat);
-    if (ini.status() != QSettings::NoError)
-        rt::raise(rt::PathFileAccess, QStringLiteral("O ficheiro de configuração %1 está mal formado.")
-                                          .arg(QDir::toNativeSeparators(path)));
-    return lerDefinicoes(ini, path);
+    // Read as the rest of dorvos.ini is: an unreadable file raises, commas stay in their values.
+    return lerDefinicoes(startup::loadSettings(folder).labels,
+                         QDir(folder).filePath(QStringLiteral("dorvos.ini")));
 }
 
 } // namespace etiquetas

@@ -10,12 +10,12 @@
 //   margem_esquerda, margem_superior   where the first label starts; empty = grid centred
 //   espaco_horizontal, espaco_vertical gap between labels
 //   margem_interior   blank border inside each label
+#include <QMap>
 #include <QSizeF>
 #include <QString>
 
 #include <optional>
 
-class QSettings;
 
 namespace etiquetas {
 
@@ -41,10 +41,10 @@ struct Definicoes {
     double y(int linha) const;
 };
 
-// Reads [etiquetas] from ini; file names the file in messages. A value that cannot be used
+// Reads the [etiquetas] keys (lower-case name -> value); file names the file in messages. A value that cannot be used
 // (not a number, a layout that does not fit the page) raises rt::RuntimeError 75 saying which
 // key and what it should be.
-Definicoes lerDefinicoes(QSettings &ini, const QString &file);
+Definicoes lerDefinicoes(const QMap<QString, QString> &ini, const QString &file);
 // dorvos.ini in folder; a missing file gives the defaults.
 Definicoes carregarDefinicoes(const QString &folder);
 

@@ -253,6 +253,7 @@ Settings loadSettings(const QString &folder)
                 s.handoffFile = v;
             break;
         case Key::Label:
+            s.labels.insert(QString::fromLatin1(k->name), v);
             break;
         case Key::PrintDestination:
             if (isWindowsPath(v))

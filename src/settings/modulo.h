@@ -3,6 +3,7 @@
 #include "platform/runtime.h"
 
 #include <QList>
+#include <QMap>
 #include <QString>
 
 namespace startup {
@@ -41,6 +42,7 @@ struct Settings {
     QString shopName;         // [loja] nome
     QString handoffFile;      // [troca] ficheiro
     QString printDestination; // [impressao] destino: empty = default printer, else a folder for PDFs
+    QMap<QString, QString> labels; // [etiquetas]: key (lower case) -> value, read by the labels layer
     QList<SettingsNotice> notices;
     QList<SettingsNotice> problems() const;
 };

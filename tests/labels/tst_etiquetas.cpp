@@ -48,6 +48,10 @@ private slots:
             << QByteArray("pagina=A5\ncolunas=2\nlinhas=5\nlargura=64,5\naltura=38.1\nmargem_esquerda=7\nmargem_superior=5\n"
                           "espaco_horizontal=2.5\n")
             << "" << "2x5 64.5x38.1 148x210 code128 at 7,5";
+        QTest::newRow("read as dorvos.ini is: names in any case, quotes, comments")
+            << QByteArray("; folha da loja\nPAGINA = \"A5\"\nColunas=2\nlinhas=5\nLargura=64,5\naltura=38.1\n"
+                          "# margens\nmargem_esquerda=7\nmargem_superior=5\n")
+            << "" << "2x5 64.5x38.1 148x210 code128 at 7,5";
         QTest::newRow("symbology unknown") << QByteArray("simbologia=qr\n") << "etiquetas/simbologia: «qr» (code128 ou ean13)"
                                            << "";
         QTest::newRow("page unknown") << QByteArray("pagina=B7\n") << "etiquetas/pagina: «B7»" << "";
