@@ -521,7 +521,9 @@ private slots:
         QCOMPARE(data::hashDoSegredo(db.location(), other, secondSettings).origem, data::HashSegredo::Origem::Fabrica);
         // Nothing but the hash is stored: no length, no text.
         QCOMPARE(db.scalar(QStringLiteral("SELECT count(*) FROM definições WHERE chave <> 'versão'")).toInt(), 1);
-        QVERIFY(!db.scalar(QStringLiteral("SELECT valor FROM definições WHERE chave <> 'versão'")).toString().contains(QLatin1String("14")));
+        // The one row is the hash itself (a random hash may well contain "14", the secret's length).
+        QCOMPARE(db.scalar(QStringLiteral("SELECT valor FROM definições WHERE chave <> 'versão'")).toString(), h.hash);
+        QVERIFY(h.hash.startsWith(QLatin1String("$argon2id$")));
         run = admin(second.path(), {QStringLiteral("check")});
         QVERIFY2(run.out.contains(QLatin1String("definido na base de dados")), qPrintable(run.out));
 
