@@ -11,24 +11,16 @@
 
 namespace etiquetas {
 
-Destino destinoImpressao()
-{
-    const QString destino = startup::geral().settings.printDestination.trimmed();
-    if (!destino.isEmpty())
-        return {destino, false};
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        return {};
-    return {outfiles::exportsFolder(), true};
-}
+Destino destinoImpressao() { return printing::target(startup::geral().settings.printDestination); }
 
 Impressao imprimeEtiquetas(const Destino &destino, const QString &docName, const Definicoes &d, const QString &nomeLoja,
                            const QStringList &codigos, const Progresso &progresso)
 {
     Impressao out;
-    if (!destino.pastaPdf.isEmpty()) {
-        const QString file = outfiles::createNewFile(destino.pastaPdf,
+    if (!destino.pdfFolder.isEmpty()) {
+        const QString file = outfiles::createNewFile(destino.pdfFolder,
                                                      QStringLiteral("%1 %2").arg(docName, outfiles::timestamp()),
-                                                     QStringLiteral(".pdf"), destino.semImpressora);
+                                                     QStringLiteral(".pdf"), destino.noPrinter);
         try {
             out.resultado = escrevePdf(file, d, nomeLoja, codigos, progresso);
         } catch (...) {

@@ -2,15 +2,13 @@
 // Where printed labels go, chosen as for the printed listings: the folder of [impressao] destino
 // as a new PDF file, else the system's default printer, else a new PDF file in the exports folder.
 #include "labels/folha.h"
+#include "platform/printer_device.h"
 
 #include <QString>
 
 namespace etiquetas {
 
-struct Destino {
-    QString pastaPdf;           // empty: the default printer
-    bool semImpressora = false; // PDF because there is no printer: the user is told where
-};
+using Destino = printing::Target;
 
 Destino destinoImpressao();
 

@@ -11,6 +11,16 @@
 
 namespace printing {
 
+Target target(const QString &configuredFolder)
+{
+    const QString folder = configuredFolder.trimmed();
+    if (!folder.isEmpty())
+        return {folder, false};
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        return {};
+    return {outfiles::exportsFolder(), true};
+}
+
 namespace {
 // The unprintable border of a common office printer; a PDF keeps it so that the page looks the
 // same as on paper, and the right-hand columns (up to 11360 twips) stay on an A4 sheet.

@@ -15,6 +15,14 @@
 
 namespace printing {
 
+// Where a printout goes: PDF files in the configured folder ([impressao] destino) when one is set,
+// else the system's default printer, else PDF files in the exports folder.
+struct Target {
+    QString pdfFolder;      // empty: the system's default printer
+    bool noPrinter = false; // PDFs because there is no printer: the user is told where they are
+};
+Target target(const QString &configuredFolder);
+
 // The original runtime's number for a printer that cannot print.
 constexpr int PrinterError = 482;
 

@@ -1,14 +1,12 @@
 #include "ui_common/printjob.h"
 
 #include "platform/msgbox.h"
-#include "platform/outfiles.h"
 #include "platform/printer_device.h"
 #include "platform/runtime.h"
 #include "settings/modulo.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QPrinterInfo>
 
 #include <optional>
 
@@ -25,15 +23,7 @@ void showFailure(QWidget *parent, int number, const QString &description)
 }
 } // namespace
 
-PrintTarget printTarget()
-{
-    const QString destino = startup::geral().settings.printDestination.trimmed();
-    if (!destino.isEmpty())
-        return {destino, false};
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        return {};
-    return {outfiles::exportsFolder(), true};
-}
+PrintTarget printTarget() { return printing::target(startup::geral().settings.printDestination); }
 
 bool imprime(QWidget *parent, const QString &docName, const PrintJob &job)
 {

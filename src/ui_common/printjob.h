@@ -2,6 +2,7 @@
 // Runs a printout on the printer the settings choose, and tells the user what went wrong or
 // where the pages went when there was no printer to send them to.
 #include "platform/printer.h"
+#include "platform/printer_device.h"
 
 #include <QString>
 #include <functional>
@@ -10,13 +11,9 @@ class QWidget;
 
 namespace ui {
 
-struct PrintTarget {
-    QString pdfFolder;      // empty: the system's default printer
-    bool noPrinter = false; // PDFs because there is no printer: the user is told where they are
-};
+using PrintTarget = printing::Target;
 
-// [impressao] destino when set, else the system's default printer, else PDF files in the
-// exports folder.
+// Where the settings send printouts (printing::target of [impressao] destino).
 PrintTarget printTarget();
 
 using PrintJob = std::function<void(printing::Printer &)>;
