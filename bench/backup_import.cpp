@@ -1,7 +1,7 @@
 // Backups of 1,000,000 cards beside the engine's own backup command, and the import of
 // 1,000,000 card lines (report and apply).
 //
-//   bench_backup_import --engine sqlite|postgres [--dir FOLDER] [--reps N] [--cards N]
+//   bench_backup_import --engine sqlite|postgres [--dir FOLDER] [--reps N] [--cards N] [--only backup|import]
 //
 // The backup is dorvos-admin's (copy, then the check that opens and counts it); the yardstick is
 // `sqlite3 FILE ".backup COPY"` or `pg_dump -Fc`, alternated with it in the same run. The import
@@ -41,7 +41,7 @@ double peakSinceResetMb() { return double(bench::statusKb("VmHWM")) / 1024.0; }
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString engine = QStringLiteral("sqlite"), dir;
+    QString engine = QStringLiteral("sqlite"), dir, only;
     int reps = 3, cards = 1000000;
     const QStringList args = app.arguments();
     for (int i = 1; i + 1 < args.size(); i += 2) {
@@ -53,6 +53,8 @@ int main(int argc, char **argv)
             reps = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--cards"))
             cards = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--only"))
+            only = args[i + 1];
     }
     QTemporaryDir tmp(dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-backup-XXXXXX")
                                      : dir + QStringLiteral("/bench-backup-XXXXXX"));
@@ -60,7 +62,7 @@ int main(int argc, char **argv)
     const QByteArray label = engine.toUtf8();
     try {
         // Backup: 1,000,000 cards with their opening movements.
-        {
+        if (only != QLatin1String("import")) {
             bench::Database db(engine, folder, QStringLiteral("backup"));
             db.fillCards(cards, QStringLiteral("Cliente "));
             std::vector<double> ours, bare;
@@ -97,6 +99,8 @@ int main(int argc, char **argv)
                         label.constData(), s.median / b.median, s.median, b.median, reps, double(bytes) / 1048576.0);
         }
 
+        if (only == QLatin1String("backup"))
+            return 0;
         // Import: a file of `cards` lines of new codes.
         const QString csv = folder + QStringLiteral("/cartoes.csv");
         {
