@@ -2,117 +2,173 @@
 
 #include "platform/seqfile.h"
 
-#include <QStringDecoder>
+#include <string>
 
 namespace csv {
 
 namespace {
 
-QChar detectSeparator(const QString &text)
+// The bytes below 0x80 that QChar::isSpace counts: tab, line feed, vertical tab, form feed,
+// carriage return, space. Every other white space character is more than one byte in UTF-8.
+inline bool asciiSpace(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
+
+inline bool ascii(char ch) { return static_cast<unsigned char>(ch) < 0x80; }
+
+char detectSeparator(QByteArrayView text)
 {
     qsizetype commas = 0, semicolons = 0;
     bool quoted = false;
-    for (const QChar ch : text) {
-        if (ch == QLatin1Char('"'))
+    for (const char ch : text) {
+        if (ch == '"')
             quoted = !quoted;
-        else if (!quoted && (ch == QLatin1Char('\n') || ch == QLatin1Char('\r')))
+        else if (!quoted && (ch == '\n' || ch == '\r'))
             break;
-        else if (!quoted && ch == QLatin1Char(','))
+        else if (!quoted && ch == ',')
             ++commas;
-        else if (!quoted && ch == QLatin1Char(';'))
+        else if (!quoted && ch == ';')
             ++semicolons;
     }
-    return semicolons > commas ? QLatin1Char(';') : QLatin1Char(',');
+    return semicolons > commas ? ';' : ',';
 }
 
-bool blank(const QStringList &fields)
+// Windows-1252 to UTF-8 a piece at a time: one byte is one character, so the pieces decode alone.
+QByteArray cp1252ToUtf8(QByteArrayView bytes)
 {
-    for (const QString &f : fields)
-        if (!f.trimmed().isEmpty())
-            return false;
-    return true;
+    constexpr qsizetype piece = 1 << 20;
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.size() / 8);
+    for (qsizetype at = 0; at < bytes.size(); at += piece)
+        out += seqfile::decodeCp1252(bytes.sliced(at, std::min(piece, bytes.size() - at)).toByteArray()).toUtf8();
+    return out;
 }
 
 } // namespace
 
+bool emBranco(QByteArrayView text)
+{
+    for (const char ch : text) {
+        if (!ascii(ch))
+            return QString::fromUtf8(text).trimmed().isEmpty();
+        if (!asciiSpace(ch))
+            return false;
+    }
+    return true;
+}
+
+QByteArrayView aparado(QByteArrayView text, QByteArray &scratch)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && asciiSpace(text[from]))
+        ++from;
+    while (to > from && asciiSpace(text[to - 1]))
+        --to;
+    text = text.sliced(from, to - from);
+    if (text.isEmpty() || (ascii(text.front()) && ascii(text.back())))
+        return text;
+    // Non-breaking and other wide spaces: what QString::trimmed takes away.
+    scratch = QString::fromUtf8(text).trimmed().toUtf8();
+    return scratch;
+}
+
 Formato ler(QByteArray bytes, const Registo &registo)
 {
     Formato formato;
-    QString text;
     static const QByteArray bom("\xEF\xBB\xBF");
     const bool hasBom = bytes.startsWith(bom);
-    {
-        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        text = utf8.decode(hasBom ? QByteArrayView(bytes).sliced(3) : QByteArrayView(bytes));
-        if (!utf8.hasError()) {
-            formato.codificacao = hasBom ? QStringLiteral("UTF-8 com BOM") : QStringLiteral("UTF-8");
-        } else {
-            // Not valid UTF-8: what Windows spreadsheet programs write in Western Europe.
-            text = seqfile::decodeCp1252(hasBom ? bytes.sliced(3) : bytes);
-            formato.codificacao = QStringLiteral("Windows-1252");
-        }
+    QByteArrayView text = QByteArrayView(bytes).sliced(hasBom ? 3 : 0);
+    if (text.isValidUtf8()) {
+        formato.codificacao = hasBom ? QStringLiteral("UTF-8 com BOM") : QStringLiteral("UTF-8");
+    } else {
+        // Not valid UTF-8: what Windows spreadsheet programs write in Western Europe.
+        bytes = cp1252ToUtf8(text);
+        text = bytes;
+        formato.codificacao = QStringLiteral("Windows-1252");
     }
-    bytes = QByteArray(); // the text alone from here on
-    formato.separador = detectSeparator(text);
+    const char sep = detectSeparator(text);
+    formato.separador = QLatin1Char(sep);
 
-    const QChar sep = formato.separador;
-    QStringList fields;
-    QString field;
+    // The record being read: its fields one after the other in `record`, each ending at `ends`.
+    std::string record;
+    record.reserve(4096);
+    std::vector<qsizetype> ends;
+    std::vector<QByteArrayView> fields;
+    qsizetype fieldStart = 0;
+    auto field = [&] { return QByteArrayView(record.data() + fieldStart, qsizetype(record.size()) - fieldStart); };
+    auto endField = [&] {
+        ends.push_back(qsizetype(record.size()));
+        fieldStart = qsizetype(record.size());
+    };
+    auto clearRecord = [&] {
+        record.clear();
+        ends.clear();
+        fieldStart = 0;
+    };
+    auto deliver = [&](qint64 start, const QString &erro) {
+        fields.clear();
+        qsizetype from = 0;
+        for (const qsizetype end : ends) {
+            fields.emplace_back(record.data() + from, end - from);
+            from = end;
+        }
+        bool blank = erro.isEmpty();
+        for (std::size_t i = 0; blank && i < fields.size(); ++i)
+            blank = emBranco(fields[i]);
+        if (!blank) // a spreadsheet's empty rows (";;") are not records
+            registo(start, fields, erro);
+    };
+
     qint64 line = 1, start = 1;
     bool quoted = false, wasQuoted = false;
+    const char *const p = text.data();
     const qsizetype n = text.size();
-    auto endRecord = [&] {
-        fields.append(field);
-        field.clear();
-        if (!blank(fields)) // a spreadsheet's empty rows (";;") are not records
-            registo(start, fields, QString());
-        fields.clear();
-        wasQuoted = false;
-    };
     for (qsizetype i = 0; i < n; ++i) {
-        const QChar ch = text.at(i);
+        const char ch = p[i];
         if (quoted) {
-            if (ch == QLatin1Char('"')) {
-                if (i + 1 < n && text.at(i + 1) == QLatin1Char('"')) {
-                    field += QLatin1Char('"');
+            if (ch == '"') {
+                if (i + 1 < n && p[i + 1] == '"') {
+                    record += '"';
                     ++i;
                 } else {
                     quoted = false;
                 }
             } else {
-                if (ch == QLatin1Char('\n'))
+                if (ch == '\n')
                     ++line;
                 // CR LF inside a quoted field is one line break, as the spreadsheet meant it.
-                if (!(ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n')))
-                    field += ch;
+                if (!(ch == '\r' && i + 1 < n && p[i + 1] == '\n'))
+                    record += ch;
             }
             continue;
         }
-        if (ch == QLatin1Char('"') && field.trimmed().isEmpty() && !wasQuoted) {
-            quoted = wasQuoted = true;
-            field.clear();
-        } else if (ch == sep) {
-            fields.append(field);
-            field.clear();
+        if (ch == sep) {
+            endField();
             wasQuoted = false;
-        } else if (ch == QLatin1Char('\r') || ch == QLatin1Char('\n')) {
-            if (ch == QLatin1Char('\r') && i + 1 < n && text.at(i + 1) == QLatin1Char('\n'))
+        } else if (ch == '\r' || ch == '\n') {
+            if (ch == '\r' && i + 1 < n && p[i + 1] == '\n')
                 ++i;
-            if (!fields.isEmpty() || !field.isEmpty())
-                endRecord();
-            else
-                fields.clear();
+            if (!ends.empty() || !field().isEmpty()) {
+                endField();
+                deliver(start, QString());
+                clearRecord();
+                wasQuoted = false;
+            } else {
+                clearRecord();
+            }
             ++line;
             start = line;
+        } else if (ch == '"' && !wasQuoted && emBranco(field())) {
+            quoted = wasQuoted = true;
+            record.resize(std::size_t(fieldStart)); // the blanks before the quote
         } else {
-            field += ch;
+            record += ch;
         }
     }
     if (quoted) {
-        fields.append(field);
-        registo(start, fields, QStringLiteral("aspas por fechar (o registo começa nesta linha)"));
-    } else if (!fields.isEmpty() || !field.isEmpty()) {
-        endRecord();
+        endField();
+        deliver(start, QStringLiteral("aspas por fechar (o registo começa nesta linha)"));
+    } else if (!ends.empty() || !field().isEmpty()) {
+        endField();
+        deliver(start, QString());
     }
     return formato;
 }
