@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -311,6 +312,9 @@ void writeSqlite(Connection &c, Leitura &d, bool actualizar, const QString &oper
 {
     sqlite3 *h = sqliteHandle(c);
     const bool cards = d.cards;
+    // A million rows touch every page of the indexes on movements, in no order: with the default
+    // cache of 2 MB SQLite writes pages out and reads them back all along.
+    c.exec(QStringLiteral("PRAGMA cache_size = -65536")); // kB
     std::string quando;
     {
         // One time for the whole import, as one INSERT ... SELECT would give its rows.
@@ -322,36 +326,93 @@ void writeSqlite(Connection &c, Leitura &d, bool actualizar, const QString &oper
     std::string op = utf8(operacao), linha = utf8(nota);
     const std::size_t opPrefix = op.size(), linhaPrefix = linha.size();
 
+    // New rows go in statements of many rows: the engine's work per statement (opening every index,
+    // the statement journal) then counts once for all of them. The values common to every
+    // movement are the first four parameters.
+    constexpr int kConstantes = 4;
+    const int perCard = 3, perMove = cards ? 7 : 5;
+    const char *cardHead = cards ? "INSERT INTO cartões (Código, Nome, Dorvos) VALUES "
+                                 : "INSERT INTO prémios (descrição, saidas, Dorvos) VALUES ";
+    const char *moveHead = cards ? "INSERT INTO movimentos (quando, posto, quem, tipo, operação, nota, cartão, código, antes, depois,"
+                                   " diferença) VALUES "
+                                 : "INSERT INTO movimentos (quando, posto, quem, tipo, operação, nota, prémio, descrição, saidas) VALUES ";
+    auto rowsSql = [](const char *head, int constants, int perRow, int rows) {
+        std::string sql = head;
+        int next = constants + 1;
+        for (int r = 0; r < rows; ++r) {
+            sql += r ? ",(" : "(";
+            for (int k = 1; k <= constants; ++k) {
+                sql += '?';
+                sql += std::to_string(k);
+                sql += ',';
+            }
+            for (int k = 0; k < perRow; ++k) {
+                sql += '?';
+                sql += std::to_string(next++);
+                sql += k + 1 < perRow ? ',' : ')';
+            }
+        }
+        return sql;
+    };
+    std::vector<const Linha *> novas;
+    for (const Linha &l : d.linhas) // in the file's order, as the ids then run
+        if (!l.repetida && !l.guardados)
+            novas.push_back(&l);
+    constexpr int kLote = 64;
+    std::vector<std::string> ops(kLote), notas(kLote);
+    std::unique_ptr<Comando> fullCards, fullMoves;
+    for (std::size_t from = 0; from < novas.size(); from += kLote) {
+        const int n = int(std::min<std::size_t>(kLote, novas.size() - from));
+        std::unique_ptr<Comando> partCards, partMoves;
+        if (n == kLote && !fullCards) {
+            fullCards = std::make_unique<Comando>(c, h, rowsSql(cardHead, 0, perCard, n).c_str());
+            fullMoves = std::make_unique<Comando>(c, h, rowsSql(moveHead, kConstantes, perMove, n).c_str());
+        } else if (n < kLote) {
+            partCards = std::make_unique<Comando>(c, h, rowsSql(cardHead, 0, perCard, n).c_str());
+            partMoves = std::make_unique<Comando>(c, h, rowsSql(moveHead, kConstantes, perMove, n).c_str());
+        }
+        Comando &inserir = n == kLote ? *fullCards : *partCards;
+        Comando &movimento = n == kLote ? *fullMoves : *partMoves;
+        for (int r = 0; r < n; ++r) {
+            const Linha &l = *novas[from + std::size_t(r)];
+            const int p = r * perCard;
+            inserir.text(p + 1, d.textos.view(l.codigo));
+            if (cards)
+                inserir.text(p + 2, d.textos.view(l.nome));
+            else
+                inserir.integer(p + 2, l.saidas);
+            inserir.integer(p + 3, qint64(l.dorvos));
+        }
+        inserir.run();
+        // One statement's new rows take ids one above another (AUTOINCREMENT: one above the
+        // largest there has ever been), in the order of its rows.
+        if (sqlite3_changes(h) != n)
+            rt::raise(rt::InvalidCall, QStringLiteral("A importação escreveu um número inesperado de linhas; nada foi gravado."));
+        const qint64 firstId = sqlite3_last_insert_rowid(h) - n + 1;
+        movimento.text(1, quando).text(2, posto).text(3, quem).text(4, tipo);
+        for (int r = 0; r < n; ++r) {
+            const Linha &l = *novas[from + std::size_t(r)];
+            const qint64 id = firstId + r;
+            const int p = kConstantes + r * perMove;
+            ops[std::size_t(r)] = withNumber(op, opPrefix, id);
+            notas[std::size_t(r)] = withNumber(linha, linhaPrefix, l.linha);
+            movimento.text(p + 1, ops[std::size_t(r)]).text(p + 2, notas[std::size_t(r)]).integer(p + 3, id)
+                .text(p + 4, d.textos.view(l.codigo));
+            if (cards)
+                movimento.null(p + 5).integer(p + 6, qint64(l.dorvos)).integer(p + 7, qint64(l.dorvos));
+            else
+                movimento.integer(p + 5, qint64(l.saidas.value_or(0)));
+        }
+        movimento.run();
+    }
+    if (!actualizar || d.r.diferentes == 0)
+        return;
     Comando movimento(c, h,
                       cards ? "INSERT INTO movimentos (operação, quando, posto, quem, tipo, nota, cartão, código, antes, depois,"
                               " diferença) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11)"
                             : "INSERT INTO movimentos (operação, quando, posto, quem, tipo, nota, prémio, descrição, saidas)"
                               " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
     movimento.text(2, quando).text(3, posto).text(4, quem).text(5, tipo);
-    {
-        Comando inserir(c, h, cards ? "INSERT INTO cartões (Código, Nome, Dorvos) VALUES (?1, ?2, ?3)"
-                                    : "INSERT INTO prémios (descrição, saidas, Dorvos) VALUES (?1, ?2, ?3)");
-        for (const Linha &l : d.linhas) { // in the file's order, as the ids then run
-            if (l.repetida || l.guardados)
-                continue;
-            const std::string_view code = d.textos.view(l.codigo);
-            inserir.text(1, code);
-            if (cards)
-                inserir.text(2, d.textos.view(l.nome));
-            else
-                inserir.integer(2, l.saidas);
-            inserir.integer(3, qint64(l.dorvos)).run();
-            const qint64 id = sqlite3_last_insert_rowid(h);
-            movimento.text(1, withNumber(op, opPrefix, id)).text(6, withNumber(linha, linhaPrefix, l.linha)).integer(7, id).text(8, code);
-            if (cards)
-                movimento.null(9).integer(10, qint64(l.dorvos)).integer(11, qint64(l.dorvos));
-            else
-                movimento.integer(9, qint64(l.saidas.value_or(0)));
-            movimento.run();
-        }
-    }
-    if (!actualizar || d.r.diferentes == 0)
-        return;
     Comando mudar(c, h, cards ? "UPDATE cartões SET Dorvos = ?1, Nome = ?2 WHERE ID = ?3"
                               : "UPDATE prémios SET Dorvos = ?1, saidas = ?2 WHERE Id = ?3");
     for (const Linha &l : d.linhas) {

@@ -178,6 +178,30 @@ private slots:
         QVERIFY(reconciles());
     }
 
+    // More lines than one statement writes: every card keeps the id of its place in the file and
+    // its movement names its own line, whatever the order of the codes.
+    void manyLines()
+    {
+        QByteArray csv("code;name;dorvos\n");
+        const int n = 150;
+        for (int i = 1; i <= n; ++i) // codes in descending order
+            csv += QByteArray::number(9000 - i) + ";Cliente " + QByteArray::number(i) + ";" + QByteArray::number(i * 3) + "\n";
+        const data::Importacao r = data::importar(db_->location(), data::Importar::Cartoes, write(csv), true, false);
+        QVERIFY(r.aplicada);
+        QCOMPARE(r.novos, n);
+        QCOMPARE(db_->scalar(QStringLiteral("SELECT count(*) FROM movimentos m JOIN cartões t ON t.ID = m.cartão"
+                                            " WHERE m.tipo = 'importado' AND m.código = t.Código AND m.depois = t.Dorvos"
+                                            " AND m.diferença = t.Dorvos AND t.Dorvos = 3 * (9000 - CAST(t.Código AS INTEGER))"
+                                            " AND m.nota = 'entrada.csv, linha ' || (9001 - CAST(t.Código AS INTEGER))"))
+                     .toInt(),
+                 n);
+        QCOMPARE(db_->scalar(QStringLiteral("SELECT count(*) FROM cartões a JOIN cartões b ON a.ID < b.ID"
+                                            " WHERE a.Código < b.Código AND a.Código LIKE '8%' AND b.Código LIKE '8%'"))
+                     .toInt(),
+                 0);
+        QVERIFY(reconciles());
+    }
+
     void wrongFiles_data()
     {
         QTest::addColumn<QByteArray>("csv");
