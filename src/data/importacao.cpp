@@ -74,7 +74,7 @@ std::optional<qint32> wholeNumber(QByteArrayView text)
     return qint32(v);
 }
 
-QString text(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
+QString text(QByteArrayView utf8) { return csv::texto(utf8); }
 
 // The file's lines in a compact form: a million of them fit in a few tens of MB. Texts are UTF-8
 // in one shared buffer.

@@ -2,6 +2,8 @@
 
 #include "platform/seqfile.h"
 
+#include <QStringDecoder>
+
 #include <string>
 
 namespace csv {
@@ -44,11 +46,17 @@ QByteArray cp1252ToUtf8(QByteArrayView bytes)
 
 } // namespace
 
+QString texto(QByteArrayView utf8)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(utf8);
+}
+
 bool emBranco(QByteArrayView text)
 {
     for (const char ch : text) {
         if (!ascii(ch))
-            return QString::fromUtf8(text).trimmed().isEmpty();
+            return texto(text).trimmed().isEmpty();
         if (!asciiSpace(ch))
             return false;
     }
@@ -66,7 +74,7 @@ QByteArrayView aparado(QByteArrayView text, QByteArray &scratch)
     if (text.isEmpty() || (ascii(text.front()) && ascii(text.back())))
         return text;
     // Non-breaking and other wide spaces: what QString::trimmed takes away.
-    scratch = QString::fromUtf8(text).trimmed().toUtf8();
+    scratch = texto(text).trimmed().toUtf8();
     return scratch;
 }
 
@@ -78,6 +86,8 @@ Formato ler(QByteArray bytes, const Registo &registo)
     QByteArrayView text = QByteArrayView(bytes).sliced(hasBom ? 3 : 0);
     if (text.isValidUtf8()) {
         formato.codificacao = hasBom ? QStringLiteral("UTF-8 com BOM") : QStringLiteral("UTF-8");
+        if (text.startsWith(bom)) // a second mark, as a file saved twice over gets: no part of the text either
+            text = text.sliced(3);
     } else {
         // Not valid UTF-8: what Windows spreadsheet programs write in Western Europe.
         bytes = cp1252ToUtf8(text);

@@ -25,6 +25,10 @@ using Registo = std::function<void(qint64 linha, const std::vector<QByteArrayVie
 // Reads bytes (the whole file) and calls registo for every record, the heading line first.
 Formato ler(QByteArray bytes, const Registo &registo);
 
+// UTF-8 to a QString, a byte order mark at its start kept as the character it is (QString::fromUtf8
+// drops it).
+QString texto(QByteArrayView utf8);
+
 // True when text (UTF-8) is empty or white space alone, as QString::trimmed sees white space.
 bool emBranco(QByteArrayView text);
 
