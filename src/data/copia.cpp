@@ -132,7 +132,14 @@ void liteBackup(Lite &to, Lite &from, const QString &toPath)
         cannotWrite(toPath, rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
-ContagemCopia readSqliteCopy(const QString &path)
+// How thoroughly a copy is read back. A copy just made page by page from one moment of the live
+// database is checked for what writing it could have spoilt: every page read and its b-tree
+// structure, records and free list verified (quick_check; a million cards in about a second). A
+// file brought from elsewhere to be restored is checked whole, indexes against their tables too
+// (integrity_check; ten times as long).
+enum class Exame { Copia, Completo };
+
+ContagemCopia readSqliteCopy(const QString &path, Exame exame)
 {
     {
         QFile file(path);
@@ -143,7 +150,8 @@ ContagemCopia readSqliteCopy(const QString &path)
     }
     Lite lite;
     openLite(lite, path, SQLITE_OPEN_READONLY);
-    const QString check = liteScalar(lite, "PRAGMA integrity_check(1)", path).value_or(QString());
+    const QString check = liteScalar(lite, exame == Exame::Copia ? "PRAGMA quick_check(1)" : "PRAGMA integrity_check(1)", path)
+                              .value_or(QString());
     if (check != QLatin1String("ok"))
         rt::raise(NotADatabase, QStringLiteral("%1 está danificado: %2").arg(native(path), check));
     return liteCount(lite, path);
@@ -445,7 +453,7 @@ ContagemCopia lerCopia(Engine engine, const QString &ficheiro)
         rt::raise(rt::FileNotFound, QStringLiteral("O ficheiro %1 não existe.").arg(native(ficheiro)));
     if (!info.isFile())
         rt::raise(rt::FileNotFound, QStringLiteral("%1 não é um ficheiro.").arg(native(ficheiro)));
-    return engine == Engine::SQLite ? readSqliteCopy(ficheiro) : readPostgresCopy(ficheiro);
+    return engine == Engine::SQLite ? readSqliteCopy(ficheiro, Exame::Completo) : readPostgresCopy(ficheiro);
 }
 
 ContagemCopia contarBase(const Location &where)
@@ -465,7 +473,7 @@ Copia copiarBase(const Location &where, const QString &destino, int manter)
     Copia copia;
     try {
         copia.viva = writeCopy(where, part);
-        copia.copia = lerCopia(where.engine, part);
+        copia.copia = where.engine == Engine::SQLite ? readSqliteCopy(part, Exame::Copia) : lerCopia(where.engine, part);
         if (!(copia.copia == copia.viva))
             rt::raise(NotADatabase, QStringLiteral("A cópia não confere com a base de dados (%1 cartões e %2 dorvos na"
                                                    " cópia, %3 e %4 na base).")

@@ -41,7 +41,7 @@ bool nomeDeCopia(const QString &fileName);
 // is left behind on failure.
 Copia copiarBase(const Location &where, const QString &destino, int manter = 0);
 
-// Opens a copy, checks it whole and counts it. Raises NotADatabase when it is not a dorvos copy
+// Opens a copy, checks it whole (indexes against tables too) and counts it. Raises NotADatabase when it is not a dorvos copy
 // (or fails the check), FileNotFound when it does not exist.
 ContagemCopia lerCopia(Engine engine, const QString &ficheiro);
 
