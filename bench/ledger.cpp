@@ -12,6 +12,7 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -20,6 +21,8 @@ using bench::cardCode;
 
 bench::Series credits(const data::Location &where, int cards, int n, quint32 seed)
 {
+    // What generating the data left for the disk to write would otherwise fall on the first series.
+    ::sync();
     QRandomGenerator random(seed);
     std::vector<double> ms;
     QElapsedTimer timer;
@@ -56,7 +59,8 @@ void grow(const data::Location &where, int cards, qint64 upTo)
         have += n;
     }
     data::Connection c(where);
-    c.exec(sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE movimentos"));
+    // A shop's ledger grew over years, with PostgreSQL's autovacuum passing over it all along.
+    c.exec(sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE movimentos"));
 }
 
 } // namespace
