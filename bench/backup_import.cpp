@@ -6,7 +6,8 @@
 // The backup is dorvos-admin's (copy, then the check that opens and counts it); the yardstick is
 // `sqlite3 FILE ".backup COPY"` or `pg_dump -Fc`, alternated with it in the same run. The import
 // file has new codes only, so every apply writes 1,000,000 cards and their movements into a
-// database that holds no cards.
+// database that holds no cards; then the same file is applied again (every code stored, nothing
+// written), and the engine's own bulk insert of as many cards and movements is the yardstick.
 #include "benchdata.h"
 #include "common.h"
 #include "data/copia.h"
@@ -24,8 +25,6 @@
 
 namespace {
 
-double elapsedMs(QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
 bool runTool(const QString &program, const QStringList &args)
 {
     QProcess p;
@@ -34,28 +33,15 @@ bool runTool(const QString &program, const QStringList &args)
     return p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-double peakSinceResetMb() { return double(bench::statusKb("VmHWM")) / 1024.0; }
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString engine = QStringLiteral("sqlite"), dir, only;
-    int reps = 3, cards = 1000000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--engine"))
-            engine = args[i + 1];
-        else if (args[i] == QLatin1String("--dir"))
-            dir = args[i + 1];
-        else if (args[i] == QLatin1String("--reps"))
-            reps = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--cards"))
-            cards = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--only"))
-            only = args[i + 1];
-    }
+    const bench::Options options(app.arguments());
+    const QString engine = options.text("--engine", QStringLiteral("sqlite")), dir = options.text("--dir"),
+                  only = options.text("--only");
+    const int reps = int(options.number("--reps", 3)), cards = int(options.number("--cards", 1000000));
     QTemporaryDir tmp(dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-backup-XXXXXX")
                                      : dir + QStringLiteral("/bench-backup-XXXXXX"));
     const QString folder = tmp.path();
@@ -74,8 +60,8 @@ int main(int argc, char **argv)
                 QElapsedTimer t;
                 t.start();
                 data::copiarBase(db.where(), copy);
-                ours.push_back(elapsedMs(t));
-                peak = std::max(peak, peakSinceResetMb());
+                ours.push_back(bench::elapsedMs(t));
+                peak = std::max(peak, bench::peakSinceResetMb());
                 bytes = QFileInfo(copy).size();
                 QFile::remove(copy);
 
@@ -85,7 +71,7 @@ int main(int argc, char **argv)
                                     ? runTool(QStringLiteral("sqlite3"), {db.where().path, QStringLiteral(".backup '%1'").arg(plain)})
                                     : runTool(QStringLiteral("pg_dump"), {QStringLiteral("-Fc"), QStringLiteral("-f"), plain,
                                                                           QStringLiteral("--dbname=") + db.where().url});
-                bare.push_back(elapsedMs(t));
+                bare.push_back(bench::elapsedMs(t));
                 if (!ok)
                     std::printf("# the engine's own backup failed\n");
                 QFile::remove(plain);
@@ -117,30 +103,53 @@ int main(int argc, char **argv)
             }
             f.write(out);
         }
-        std::vector<double> report, apply;
-        double reportPeak = 0, applyPeak = 0;
+        std::vector<double> report, apply, again, bulk;
+        double reportPeak = 0, applyPeak = 0, againPeak = 0;
         for (int r = 0; r < reps; ++r) {
             bench::Database db(engine, folder, QStringLiteral("import%1").arg(r));
             bench::resetPeak();
             QElapsedTimer t;
             t.start();
             const data::Importacao a = data::importar(db.where(), data::Importar::Cartoes, csv, false, false);
-            report.push_back(elapsedMs(t));
-            reportPeak = std::max(reportPeak, peakSinceResetMb());
+            report.push_back(bench::elapsedMs(t));
+            reportPeak = std::max(reportPeak, bench::peakSinceResetMb());
             if (a.novos != cards)
                 std::printf("# report counted %lld new cards, not %d\n", qlonglong(a.novos), cards);
             bench::resetPeak();
             t.start();
             const data::Importacao b = data::importar(db.where(), data::Importar::Cartoes, csv, true, false);
-            apply.push_back(elapsedMs(t));
-            applyPeak = std::max(applyPeak, peakSinceResetMb());
+            apply.push_back(bench::elapsedMs(t));
+            applyPeak = std::max(applyPeak, bench::peakSinceResetMb());
             if (!b.aplicada)
                 std::printf("# the apply did not happen\n");
             if (r == 0 && !data::verificar(db.where()).certo())
                 std::printf("# verify found differences after the import\n");
+            // The same file again: every code is stored now, nothing is to be written.
+            bench::resetPeak();
+            t.start();
+            const data::Importacao c = data::importar(db.where(), data::Importar::Cartoes, csv, true, false);
+            again.push_back(bench::elapsedMs(t));
+            againPeak = std::max(againPeak, bench::peakSinceResetMb());
+            if (c.novos != 0 || c.existentes != cards)
+                std::printf("# the second apply found %lld new and %lld stored cards\n", qlonglong(c.novos), qlonglong(c.existentes));
+
+            // The engine's own bulk writing of as many cards and their movements: one INSERT ... SELECT each.
+            bench::Database floor(engine, folder, QStringLiteral("bulk%1").arg(r));
+            t.start();
+            data::inTransaction(floor.where(), [&](data::Connection &conn) {
+                bench::insertCards(conn, cards, QStringLiteral("Cliente importado "));
+                data::registarAberturas(conn);
+            });
+            bulk.push_back(bench::elapsedMs(t));
         }
         bench::printRow("import 1,000,000, report", label.constData(), bench::summary(report), reportPeak, 1);
         bench::printRow("import 1,000,000, apply", label.constData(), bench::summary(apply), applyPeak, 1);
+        bench::printRow("import 1,000,000 again", label.constData(), bench::summary(again), againPeak, 1);
+        bench::printRow("bulk insert (yardstick)", label.constData(), bench::summary(bulk), 0, 1);
+        std::printf("# import on %s: the apply is %.2f times the engine writing as many cards and movements with one"
+                    " INSERT ... SELECT each (no file, nothing to check); \"again\" is the same file applied a second time,"
+                    " every code already stored\n",
+                    label.constData(), bench::summary(apply).median / bench::summary(bulk).median);
         std::printf("# import on %s: %d runs, each on a new database; the file %.1f MB; peak memory is the process's"
                     " high-water mark during that step (VmHWM after a reset)\n",
                     label.constData(), reps, double(QFileInfo(csv).size()) / 1048576.0);

@@ -2,8 +2,11 @@
 // What every benchmark shares: the summary of a series of timings, the memory readers, and the one
 // row format they all print (bench/run parses it into the table: keep it as it is).
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QList>
+#include <QStringList>
 
 #include <sys/resource.h>
 
@@ -60,6 +63,55 @@ inline void resetPeak()
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
+}
+
+// The high-water mark of resident memory since the last resetPeak, in MB.
+inline double peakSinceResetMb() { return double(statusKb("VmHWM")) / 1024.0; }
+
+inline double elapsedMs(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
+
+// The "--name value" pairs of a command line; a name given twice keeps its last value.
+class Options {
+public:
+    explicit Options(const QStringList &args)
+    {
+        for (qsizetype i = 1; i + 1 < args.size(); i += 2)
+            values_.insert(args[i], args[i + 1]);
+    }
+    QString text(const char *name, const QString &otherwise = {}) const
+    {
+        return values_.value(QString::fromLatin1(name), otherwise);
+    }
+    qint64 number(const char *name, qint64 otherwise) const
+    {
+        bool ok = false;
+        const qint64 v = values_.value(QString::fromLatin1(name)).toLongLong(&ok);
+        return ok ? v : otherwise;
+    }
+
+private:
+    QHash<QString, QString> values_;
+};
+
+// Runs work() reps times: the timings, and the peak memory of the process while they ran (VmHWM
+// after a reset, so it is this series' own).
+struct Measured {
+    Series times;
+    double peakMb;
+};
+
+template <class Work>
+Measured measure(int reps, Work &&work)
+{
+    std::vector<double> ms;
+    resetPeak();
+    for (int r = 0; r < reps; ++r) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        ms.push_back(elapsedMs(t));
+    }
+    return {summary(ms), peakSinceResetMb()};
 }
 
 // One row: operation (at most 28 characters), engine, the times in ms with `decimals` places, peak memory.

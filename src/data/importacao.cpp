@@ -122,8 +122,6 @@ private:
     std::string buffer_;
 };
 
-QVariant nullText() { return QVariant(QMetaType::fromType<QString>()); }
-QVariant nullInt() { return QVariant(QMetaType::fromType<int>()); }
 
 // One statement on SQLite's own handle: a million rows through QSqlQuery cost a QVariant per value
 // and a driver call per row, several times what the engine itself spends.
@@ -280,8 +278,11 @@ void readStored(Connection &c, Leitura &d, const std::vector<quint32> &byCode)
             });
         }
     } else {
-        Query scan = c.query(QString::fromUtf8(sql));
-        scan.exec();
+        // Row by row from the server (forward only), not the whole table held at once.
+        QSqlQuery scan(c.database());
+        scan.setForwardOnly(true);
+        if (!scan.exec(QString::fromUtf8(sql)))
+            c.fail(scan.lastError());
         while (scan.next()) {
             const QVariant code = scan.value(0);
             if (code.isNull())
@@ -296,6 +297,8 @@ void readStored(Connection &c, Leitura &d, const std::vector<quint32> &byCode)
                         g.nome = d.textos.add(second.toString().toUtf8());
                 });
         }
+        if (scan.lastError().isValid())
+            c.fail(scan.lastError());
     }
     std::sort(d.guardados.begin(), d.guardados.end(),
               [](const Guardado &a, const Guardado &b) { return a.linha != b.linha ? a.linha < b.linha : a.id < b.id; });
@@ -445,7 +448,6 @@ void writeSqlite(Connection &c, Leitura &d, bool actualizar, const QString &oper
 // cards (prizes) and their movements are written from it by a few statements.
 void writePostgres(Connection &c, Leitura &d, bool actualizar, const QString &operacao, const QString &nota)
 {
-    constexpr int kLote = 200; // rows per INSERT
     const bool cards = d.cards;
     const QString table = cards ? QStringLiteral("cartões") : QStringLiteral("prémios");
     const QString id = cards ? QStringLiteral("ID") : QStringLiteral("Id");
@@ -456,27 +458,62 @@ void writePostgres(Connection &c, Leitura &d, bool actualizar, const QString &op
     c.exec(QStringLiteral("CREATE TEMP TABLE linhas_importadas (linha bigint PRIMARY KEY, codigo text COLLATE \"C\","
                           " nome text COLLATE \"C\", dorvos integer, saidas integer, existe integer NOT NULL DEFAULT 0)"
                           " ON COMMIT DROP"));
-    std::vector<const Linha *> lote;
-    auto flush = [&] {
-        if (lote.empty())
+    // The lines go in as one array per column, many thousand rows a statement: a statement per
+    // row, or a value bound per row, costs the server and the driver more than the rows themselves.
+    constexpr int kLote = 20000;
+    std::string arrays[6];
+    int rows = 0;
+    auto textElement = [](std::string &a, std::string_view v, bool null) {
+        if (a.size() > 1)
+            a += ',';
+        if (null) {
+            a += "NULL";
             return;
-        QString sql = QStringLiteral("INSERT INTO linhas_importadas (linha, codigo, nome, dorvos, saidas, existe) VALUES ");
-        for (std::size_t i = 0; i < lote.size(); ++i)
-            sql += i ? QStringLiteral(",(?,?,?,?,?,?)") : QStringLiteral("(?,?,?,?,?,?)");
-        Query q = c.query(sql);
-        for (const Linha *l : lote) {
-            const QByteArrayView nome = d.textos.bytes(l->nome);
-            q.bind(l->linha).bind(text(d.textos.bytes(l->codigo))).bind(l->nome.null() ? nullText() : QVariant(text(nome)))
-                .bind(l->dorvos).bind(l->saidas ? QVariant(*l->saidas) : nullInt()).bind(l->guardados ? 1 : 0);
+        }
+        a += '"';
+        for (const char ch : v) {
+            if (ch == '"' || ch == '\\')
+                a += '\\';
+            a += ch;
+        }
+        a += '"';
+    };
+    auto numberElement = [](std::string &a, std::optional<qint64> v) {
+        if (a.size() > 1)
+            a += ',';
+        if (!v) {
+            a += "NULL";
+            return;
+        }
+        char digits[24];
+        a.append(digits, std::size_t(std::to_chars(digits, digits + sizeof digits, *v).ptr - digits));
+    };
+    auto flush = [&] {
+        if (!rows)
+            return;
+        Query q = c.query(QStringLiteral("INSERT INTO linhas_importadas (linha, codigo, nome, dorvos, saidas, existe)"
+                                         " SELECT * FROM unnest(CAST(? AS bigint[]), CAST(? AS text[]), CAST(? AS text[]),"
+                                         " CAST(? AS integer[]), CAST(? AS integer[]), CAST(? AS integer[]))"));
+        for (std::string &a : arrays) {
+            a += '}';
+            q.bind(QString::fromUtf8(a.data(), qsizetype(a.size())));
+            a.assign(1, '{');
         }
         q.exec().finish();
-        lote.clear();
+        rows = 0;
     };
+    for (std::string &a : arrays)
+        a.assign(1, '{');
     for (const Linha &l : d.linhas) {
         if (l.repetida || (l.guardados && !actualizar))
             continue;
-        lote.push_back(&l);
-        if (lote.size() == kLote)
+        numberElement(arrays[0], l.linha);
+        textElement(arrays[1], d.textos.view(l.codigo), false);
+        textElement(arrays[2], d.textos.view(l.nome), l.nome.null());
+        numberElement(arrays[3], l.dorvos);
+        numberElement(arrays[4], l.saidas ? std::optional<qint64>(*l.saidas) : std::nullopt);
+        numberElement(arrays[5], l.guardados ? 1 : 0);
+        if (++rows == kLote)
             flush();
     }
     flush();

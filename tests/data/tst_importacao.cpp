@@ -185,7 +185,8 @@ private slots:
         QByteArray csv("code;name;dorvos\n");
         const int n = 150;
         for (int i = 1; i <= n; ++i) // codes in descending order
-            csv += QByteArray::number(9000 - i) + ";Cliente " + QByteArray::number(i) + ";" + QByteArray::number(i * 3) + "\n";
+            csv += QByteArray::number(9000 - i) + ";\"Cliente " + QByteArray::number(i) + " \\ {a,b} \"\"q\"\"\";"
+                   + QByteArray::number(i * 3) + "\n";
         const data::Importacao r = data::importar(db_->location(), data::Importar::Cartoes, write(csv), true, false);
         QVERIFY(r.aplicada);
         QCOMPARE(r.novos, n);
@@ -199,6 +200,8 @@ private slots:
                                             " WHERE a.Código < b.Código AND a.Código LIKE '8%' AND b.Código LIKE '8%'"))
                      .toInt(),
                  0);
+        QCOMPARE(db_->scalar(QStringLiteral("SELECT Nome FROM cartões WHERE Código = '8999'")).toString(),
+                 QStringLiteral("Cliente 1 \\ {a,b} \"q\""));
         QVERIFY(reconciles());
     }
 
