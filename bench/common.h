@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -57,9 +58,12 @@ inline long statusKb(const char *field)
     return -1;
 }
 
-// Starts the peak (VmHWM) again from the current size, so that it measures what follows.
+// Starts the peak (VmHWM) again from the current size, so that it measures what follows. Memory
+// freed earlier but kept by the allocator (SQLite's page cache is many small blocks) is given back
+// first, so that it is not counted in the next step's peak.
 inline void resetPeak()
 {
+    malloc_trim(0);
     QFile f(QStringLiteral("/proc/self/clear_refs"));
     if (f.open(QIODevice::WriteOnly))
         f.write("5");
