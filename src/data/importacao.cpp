@@ -252,6 +252,7 @@ struct Leitura {
 // sorted by code.
 void readStored(Connection &c, Leitura &d, const std::vector<quint32> &byCode)
 {
+    d.guardados.reserve(byCode.size()); // one each, unless codes are stored twice
     auto add = [&](std::string_view code, qint64 id, std::optional<qint32> dorvos, auto &&second) {
         const auto it = std::lower_bound(byCode.begin(), byCode.end(), code,
                                          [&](quint32 l, std::string_view k) { return d.textos.view(d.linhas[l].codigo) < k; });
@@ -607,8 +608,9 @@ Importacao importar(const Location &where, Importar oque, const QString &ficheir
 
     Leitura d;
     d.cards = cards;
-    // Room for every field at once, so that a million lines do not grow by copies.
-    d.textos.reserve(bytes.size());
+    // Room for every field at once, and for the names of as many stored cards, so that a million
+    // lines do not grow by copies (pages not written to take no memory).
+    d.textos.reserve(2 * bytes.size());
     d.linhas.reserve(std::size_t(std::count(bytes.cbegin(), bytes.cend(), '\n') + 1));
     Importacao &r = d.r;
     bool heading = true;
