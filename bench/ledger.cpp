@@ -1,5 +1,7 @@
-// The ledger when it has grown: credits with a ledger of one opening movement per card, then
-// again once it holds `movements` movements (years of a busy shop); one card's history; verify.
+// The ledger when it has grown: credits on two databases of the same cards, one with a ledger of
+// one opening movement per card, the other once it holds `movements` movements (years of a busy
+// shop), alternated in rounds so that the disk's busy moments fall on both alike; then one card's
+// history and verify on the grown one.
 //
 //   bench_ledger [--engine sqlite|postgres] [--cards N] [--movements N] [--credits N] [--dir FOLDER]
 //
@@ -12,26 +14,25 @@
 #include <QRandomGenerator>
 
 #include <cstdio>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 using bench::cardCode;
 
-bench::Series credits(const data::Location &where, int cards, int n, quint32 seed)
+std::vector<double> credits(const data::Location &where, int cards, int n, QRandomGenerator &random)
 {
-    QRandomGenerator random(seed);
     std::vector<double> ms;
     QElapsedTimer timer;
-    for (int i = 0; i < n + 20; ++i) {
+    for (int i = 0; i < n; ++i) {
         const QString code = cardCode(int(random.bounded(cards)) + 1);
         timer.start();
         if (!data::creditarCartao(where, code, 1, QString(), data::novaOperacao()).encontrado)
             rt::raise(5, QStringLiteral("card %1 not found").arg(code));
-        if (i >= 20)
-            ms.push_back(double(timer.nsecsElapsed()) / 1e6);
+        ms.push_back(double(timer.nsecsElapsed()) / 1e6);
     }
-    return bench::summary(std::move(ms));
+    return ms;
 }
 
 // Movements of difference 0 spread over every card, a million per transaction.
@@ -56,7 +57,8 @@ void grow(const data::Location &where, int cards, qint64 upTo)
         have += n;
     }
     data::Connection c(where);
-    c.exec(sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("ANALYZE movimentos"));
+    // A shop's ledger grew over years, with PostgreSQL's autovacuum passing over it all along.
+    c.exec(sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE movimentos"));
 }
 
 } // namespace
@@ -82,26 +84,41 @@ int main(int argc, char **argv)
             folder = args[i + 1];
     }
     try {
+        bench::Database smallDb(engine, folder, QStringLiteral("ledger_small"));
         bench::Database db(engine, folder, QStringLiteral("ledger"));
         const data::Location &where = db.where();
         const QByteArray e = engine.toLatin1();
+        smallDb.fillCards(cards, QStringLiteral("Cliente "));
         db.fillCards(cards, QStringLiteral("Cliente "));
-
-        const bench::Series small = credits(where, cards, n, 1);
         QElapsedTimer timer;
         timer.start();
         grow(where, cards, movements);
         std::printf("# %s: ledger grown to %lld movements in %.1f s\n", e.constData(), movements,
                     double(timer.elapsed()) / 1000.0);
-        const bench::Series large = credits(where, cards, n, 2);
+        // What generating the data left for the disk to write would otherwise fall on the first rounds.
+        ::sync();
+        QRandomGenerator random(1);
+        credits(smallDb.where(), cards, 20, random); // warm-up
+        credits(where, cards, 20, random);
+        std::vector<double> smallMs, largeMs;
+        for (int done = 0; done < n; done += 50) {
+            const int k = std::min(50, n - done);
+            const std::vector<double> a = credits(smallDb.where(), cards, k, random);
+            const std::vector<double> b = credits(where, cards, k, random);
+            smallMs.insert(smallMs.end(), a.begin(), a.end());
+            largeMs.insert(largeMs.end(), b.begin(), b.end());
+        }
+        const bench::Series small = bench::summary(std::move(smallMs));
+        const bench::Series large = bench::summary(std::move(largeMs));
         bench::printRow("credit, ledger 1/card", e.constData(), small, bench::peakRssMb());
         char op[64];
         std::snprintf(op, sizeof op, "credit, ledger %lldM", movements / 1000000);
         bench::printRow(op, e.constData(), large, bench::peakRssMb());
-        std::printf("# %s: credit with %lld movements in the ledger %.2fx the credit with one per card\n",
+        std::printf("# %s: credit with %lld movements in the ledger %.2fx the credit with one per card"
+                    " (medians, alternated in rounds of 50)\n",
                     e.constData(), movements, large.median / small.median);
 
-        QRandomGenerator random(3);
+        random.seed(3);
         std::vector<double> ms;
         for (int i = 0; i < 200; ++i) {
             const QString code = cardCode(int(random.bounded(cards)) + 1);

@@ -3,6 +3,8 @@
 #include <QSysInfo>
 #include <QMetaType>
 #include <QUuid>
+#include <QRandomGenerator>
+#include <QDateTime>
 
 namespace data {
 
@@ -83,7 +85,20 @@ std::vector<Movimento> readAll(Query &q)
 
 } // namespace
 
-QString novaOperacao() { return QUuid::createUuid().toString(QUuid::WithoutBraces); }
+QString novaOperacao()
+{
+    // Time first (the layout of a version 7 UUID): ids made one after another sit side by side in
+    // the unique index, so a credit touches the same few index pages however long the ledger is,
+    // where random ids would each land on a page of their own.
+    quint8 b[16];
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(b), 4);
+    const quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch());
+    for (int i = 0; i < 6; ++i)
+        b[i] = quint8(ms >> (40 - 8 * i));
+    b[6] = quint8(0x70 | (b[6] & 0x0f));
+    b[8] = quint8(0x80 | (b[8] & 0x3f));
+    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(b), 16)).toString(QUuid::WithoutBraces);
+}
 
 QString postoDeTrabalho()
 {
@@ -196,6 +211,13 @@ Verificacao verificar(const Location &where)
 {
     Connection c(where);
     c.beginRead();
+    if (c.engine() == Engine::PostgreSQL) {
+        // The sums per card come from one pass along movimentos_cartão in card order: a parallel
+        // plan made each worker sum every card again, and compiling the plan (JIT) took longer
+        // than the pass.
+        c.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));
+        c.exec(QStringLiteral("SET LOCAL jit = off"));
+    }
     Verificacao v;
     const auto totals = c.query(QStringLiteral("SELECT count(*), COALESCE(SUM(CAST(COALESCE(Dorvos, 0) AS BIGINT)), 0)"
                                                " FROM cartões"))

@@ -22,7 +22,7 @@
 
 namespace data {
 
-// A fresh operation id (a random UUID as text).
+// A fresh operation id: a UUID as text, its first 48 bits the time in milliseconds.
 QString novaOperacao();
 // This workstation's host name, as recorded in each movement.
 QString postoDeTrabalho();

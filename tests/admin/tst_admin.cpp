@@ -1,5 +1,6 @@
 // dorvos-admin run as the administrator runs it: in the folder of dorvos.txt / dorvos.ini.
 #include "barcodes.h"
+#include "adminrun.h"
 #include "enginedb.h"
 #include "startfolder.h"
 
@@ -22,25 +23,12 @@ using testsupport::EngineDatabase;
 using testsupport::StartFolder;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out, err;
-};
+using Run = testsupport::AdminRun;
 
 Run admin(const QString &folder, const QStringList &args, const QByteArray &input = {},
           const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(DORVOS_ADMIN), args);
-    if (!p.waitForStarted())
-        return {};
-    p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return testsupport::runAdmin(QStringLiteral(DORVOS_ADMIN), folder, args, input, env);
 }
 
 QByteArray unzipEntry(const QString &zip, const QString &entry)

@@ -1,4 +1,5 @@
 // dorvos-admin backup and restore, run as the administrator runs them, on both engines.
+#include "adminrun.h"
 #include "enginedb.h"
 #include "startfolder.h"
 
@@ -17,22 +18,12 @@ using testsupport::EngineDatabase;
 using testsupport::StartFolder;
 
 namespace {
-struct Run {
-    int code = -1;
-    QString out, err;
-};
+using Run = testsupport::AdminRun;
 
+// No terminal: restore must be told --yes.
 Run admin(const QString &folder, const QStringList &args)
 {
-    QProcess p;
-    p.setWorkingDirectory(folder);
-    p.start(QStringLiteral(DORVOS_ADMIN), args);
-    if (!p.waitForStarted())
-        return {};
-    p.closeWriteChannel(); // no terminal: restore must be told --yes
-    if (!p.waitForFinished(300000) || p.exitStatus() != QProcess::NormalExit)
-        return {};
-    return {p.exitCode(), QString::fromUtf8(p.readAllStandardOutput()), QString::fromUtf8(p.readAllStandardError())};
+    return testsupport::runAdmin(QStringLiteral(DORVOS_ADMIN), folder, args);
 }
 
 QString engineName() { return testsupport::testEngine() == data::Engine::SQLite ? QStringLiteral("sqlite") : QStringLiteral("postgres"); }

@@ -14,6 +14,7 @@
 #include "data/schema.h"
 #include "platform/runtime.h"
 
+#include <QProcess>
 #include <QUrlQuery>
 #include <QtTest>
 
@@ -367,6 +368,53 @@ private slots:
         QCOMPARE(db_->prizes().first().saidas.toLongLong(), totalRedeemed);
         QVERIFY(data::verificar(where()).certo());
         qInfo("%d connections dropped, %d failed attempts retried", kills.load(), errors.load());
+    }
+
+    // Workstations killed (SIGKILL) at any moment while they credit and redeem: the engine rolls
+    // back what a killed one left half done, so every card still equals the sum of its movements
+    // and every prize's stock-outs its redemptions.
+    void killedWorkstationsLeaveNoHalfOperation()
+    {
+        if (db_->engine() != data::Engine::SQLite)
+            QSKIP("a killed PostgreSQL client is the dropped connection above");
+        constexpr int kWorkers = 3, kRounds = 8;
+        for (int w = 0; w < kWorkers; ++w)
+            db_->addCard(QStringLiteral("K%1").arg(w), {}, 0);
+        db_->addPrize(QStringLiteral("Brinde"), 1, 0);
+        data::atualizarBase(where());
+        const qint64 before = movements();
+
+        QRandomGenerator random(11);
+        int killed = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            std::vector<std::unique_ptr<QProcess>> running;
+            for (int w = 0; w < kWorkers; ++w) {
+                auto p = std::make_unique<QProcess>();
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                p->start(QStringLiteral(DORVOS_CREDIT_WORKER),
+                         {QStringLiteral("sqlite"), where().path, QStringLiteral("K%1").arg(w), QStringLiteral("100000"),
+                          QStringLiteral("Brinde")});
+                QVERIFY(p->waitForStarted());
+                running.push_back(std::move(p));
+            }
+            QThread::msleep(random.bounded(150u, 400u));
+            for (auto &p : running) {
+                if (p->state() == QProcess::Running) {
+                    p->kill();
+                    ++killed;
+                }
+                p->waitForFinished();
+                QVERIFY2(p->exitStatus() == QProcess::CrashExit, "a worker ended before it was killed");
+            }
+        }
+        QCOMPARE(killed, kWorkers * kRounds);
+        QVERIFY(movements() > before + kWorkers * kRounds);
+        QCOMPARE(db_->scalar(QStringLiteral("PRAGMA integrity_check")).toString(), QStringLiteral("ok"));
+        const data::Verificacao v = data::verificar(where());
+        QVERIFY2(v.certo(), qPrintable(QStringLiteral("%1 cards, %2 prizes differ from their movements")
+                                           .arg(v.cartoesErrados.size())
+                                           .arg(v.premiosErrados.size())));
+        QVERIFY(db_->prizes().first().saidas.toLongLong() > 0);
     }
 
 private:

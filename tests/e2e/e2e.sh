@@ -12,6 +12,7 @@ set -euo pipefail
 
 ENGINE="$1" DORVOS="$2" ADMIN="$3" KEEPER="$4" SCRIPTS="$5"
 source "$SCRIPTS/xvfb.sh"
+source "$SCRIPTS/../tests/support/script.sh"
 
 T="$(mktemp -d /tmp/dorvos-e2e.XXXXXX)"
 START="$T/loja"
@@ -27,29 +28,6 @@ cleanup() {
   rm -rf "$T"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ ! -s "$T/program.log" ] || { echo "--- program output:" >&2; cat "$T/program.log" >&2; }
-  exit 1
-}
-step() { echo "== $*"; }
-
-# wait_until <seconds> <command...>: polls every 0.1 s.
-wait_until() {
-  local limit=$(($1 * 10)) i
-  shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-
-# window <title> [seconds]: the id of the first visible window with that title.
-window() {
-  timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1
-}
 
 clipboard() { timeout 5 xclip -o -selection clipboard 2>/dev/null; }
 

@@ -10,6 +10,7 @@ set -euo pipefail
 
 SRC="$1" KEEPER="$2"
 source "$SRC/scripts/xvfb.sh"
+source "$SRC/tests/support/script.sh"
 
 T="$(mktemp -d /tmp/dorvos-package.XXXXXX)"
 PROGRAM_PID=""
@@ -19,24 +20,6 @@ cleanup() {
   rm -rf "$T"
 }
 trap cleanup EXIT
-
-fail() {
-  echo "FAIL: $*" >&2
-  [ ! -s "$T/program.log" ] || { echo "--- program output:" >&2; cat "$T/program.log" >&2; }
-  exit 1
-}
-step() { echo "== $*"; }
-
-wait_until() {
-  local limit=$(($1 * 10)) i
-  shift
-  for ((i = 0; i < limit; i++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
-}
-window() { timeout "${2:-20}" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1; }
 
 # --- build and look at the package
 step "building the package (./package)"
