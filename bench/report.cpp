@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <memory>
 
 namespace {
@@ -62,6 +63,15 @@ void fillLedger(const data::Location &where, qint64 movements, int cards)
     data::createSchema(c); // the indexes again
     c.commit();
     c.exec(sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE movimentos"));
+}
+
+// CPU time of this process (user and system) in ms: on a shared machine it moves less than the
+// wall time, and on SQLite it holds the queries too.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
 }
 
 } // namespace
@@ -111,19 +121,22 @@ int main(int argc, char **argv)
         const QDate de(2025, 1, 1), ate(2025, 12, 31);
         data::Relatorio last;
         auto series = [&](const char *operation, auto work) {
-            std::vector<double> ms;
+            std::vector<double> ms, cpu;
             bench::resetPeak();
             const long before = bench::statusKb("VmRSS:");
             for (int r = 0; r < reps; ++r) {
                 QElapsedTimer e;
+                const double cpuBefore = cpuMs();
                 e.start();
                 work();
                 ms.push_back(e.nsecsElapsed() / 1e6);
+                cpu.push_back(cpuMs() - cpuBefore);
             }
             const long peak = bench::statusKb("VmHWM:");
             bench::printRow(operation, label.constData(), bench::summary(ms), peak / 1024.0, 1);
-            std::printf("# %s, %s: %.1f MB resident before, %.1f MB more at the peak\n", operation, label.constData(),
-                        before / 1024.0, (peak - before) / 1024.0);
+            std::printf("# %s, %s: %.1f MB resident before, %.1f MB more at the peak; %.0f ms of this process's CPU"
+                        " (median)\n",
+                        operation, label.constData(), before / 1024.0, (peak - before) / 1024.0, bench::median(cpu));
         };
         series("report year, by month", [&] { last = data::relatorio(where, de, ate, data::Agrupamento::Mes); });
         series("report year, by day", [&] { last = data::relatorio(where, de, ate, data::Agrupamento::Dia); });
