@@ -8,6 +8,7 @@
 // PostgreSQL: a new database on the server of DORVOS_TEST_PG_URL, dropped at the end.
 // Prints one line per series: operation, engine, median, min, max, peak RSS.
 #include "benchdata.h"
+#include "options.h"
 #include "data/cartoes.h"
 #include "data/movimentos.h"
 
@@ -151,25 +152,11 @@ void print(const char *operation, const char *engine, const bench::Series &s)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString engine = QStringLiteral("sqlite");
-    QString folder = QDir::currentPath();
-    QString label, pgOptions;
-    int cards = 1000000, credits = 2000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--engine"))
-            engine = args[i + 1];
-        else if (args[i] == QLatin1String("--cards"))
-            cards = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--credits"))
-            credits = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--dir"))
-            folder = args[i + 1];
-        else if (args[i] == QLatin1String("--label"))
-            label = args[i + 1];
-        else if (args[i] == QLatin1String("--pg-options"))
-            pgOptions = args[i + 1];
-    }
+    const bench::Options options(app.arguments());
+    const QString engine = options.engine(), folder = options.folder();
+    const QString label = options.text(QStringLiteral("--label")), pgOptions = options.text(QStringLiteral("--pg-options"));
+    const int cards = int(options.number(QStringLiteral("--cards"), 1000000));
+    const int credits = int(options.number(QStringLiteral("--credits"), 2000));
 
     try {
         bench::Database db(engine, folder, QStringLiteral("credit"), pgOptions);

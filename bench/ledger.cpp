@@ -7,6 +7,7 @@
 //
 // The added movements change no balance (difference 0), so verify must still find none wrong.
 #include "benchdata.h"
+#include "options.h"
 #include "data/cartoes.h"
 #include "data/movimentos.h"
 
@@ -66,23 +67,11 @@ void grow(const data::Location &where, int cards, qint64 upTo)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QString engine = QStringLiteral("sqlite");
-    QString folder = QDir::currentPath();
-    int cards = 1000000, n = 500;
-    qint64 movements = 10000000;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--engine"))
-            engine = args[i + 1];
-        else if (args[i] == QLatin1String("--cards"))
-            cards = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--movements"))
-            movements = args[i + 1].toLongLong();
-        else if (args[i] == QLatin1String("--credits"))
-            n = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--dir"))
-            folder = args[i + 1];
-    }
+    const bench::Options options(app.arguments());
+    const QString engine = options.engine(), folder = options.folder();
+    const int cards = int(options.number(QStringLiteral("--cards"), 1000000));
+    const int n = int(options.number(QStringLiteral("--credits"), 500));
+    const qint64 movements = options.number(QStringLiteral("--movements"), 10000000);
     try {
         bench::Database smallDb(engine, folder, QStringLiteral("ledger_small"));
         bench::Database db(engine, folder, QStringLiteral("ledger"));

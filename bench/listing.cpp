@@ -9,6 +9,7 @@
 // DORVOS_TEST_PG_URL, dropped at the end. Prints one line per series (median, min, max, peak RSS)
 // and the memory the filled grid holds.
 #include "benchdata.h"
+#include "options.h"
 #include "cards/manutcar.h"
 #include "data/manutencao_cartoes.h"
 #include "settings/modulo.h"
@@ -60,23 +61,11 @@ void print(const char *operation, const QByteArray &engine, const bench::Series 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QString engine = QStringLiteral("sqlite");
-    QString folder = QDir::currentPath();
-    QString label;
-    int cards = 100000, runs = 10;
-    const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--engine"))
-            engine = args[i + 1];
-        else if (args[i] == QLatin1String("--cards"))
-            cards = args[i + 1].toInt();
-        else if (args[i] == QLatin1String("--runs"))
-            runs = std::max(1, args[i + 1].toInt());
-        else if (args[i] == QLatin1String("--dir"))
-            folder = args[i + 1];
-        else if (args[i] == QLatin1String("--label"))
-            label = args[i + 1];
-    }
+    const bench::Options options(app.arguments());
+    const QString engine = options.engine(), folder = options.folder();
+    const QString label = options.text(QStringLiteral("--label"));
+    const int cards = int(options.number(QStringLiteral("--cards"), 100000));
+    const int runs = int(std::max<qint64>(1, options.number(QStringLiteral("--runs"), 10)));
 
     int status = 0;
     try {

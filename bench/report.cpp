@@ -2,7 +2,10 @@
 // the whole command's work (data, workbook and PDF) by week, on SQLite or PostgreSQL.
 //
 //   bench_report --engine sqlite|postgres [--dir FOLDER] [--movements N] [--cards N] [--reps N]
-//   (10,000,000 movements over 2025 on 200,000 cards; 3 repetitions)
+//                [--use FILE-OR-URL]
+//   (10,000,000 movements over 2025 on 200,000 cards; 3 repetitions). --use reads a database this
+//   benchmark filled before (kept from a run, or loaded by hand with the same statements) instead
+//   of loading a new one, to compare changes to the queries without the load each time.
 //
 // The movements go in with one INSERT ... SELECT over a generated series, the indexes come after
 // them (as a bulk load would make them), then the statistics; 90% are credits, 10% redemptions
@@ -16,6 +19,8 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <sys/resource.h>
+#include <memory>
 
 namespace {
 
@@ -60,12 +65,21 @@ void fillLedger(const data::Location &where, qint64 movements, int cards)
     c.exec(sqlite ? QStringLiteral("ANALYZE") : QStringLiteral("VACUUM ANALYZE movimentos"));
 }
 
+// CPU time of this process (user and system) in ms: on a shared machine it moves less than the
+// wall time, and on SQLite it holds the queries too.
+double cpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QGuiApplication app(argc, argv);
-    QString engine = QStringLiteral("sqlite"), dir;
+    QString engine = QStringLiteral("sqlite"), dir, use;
     qint64 movements = 10'000'000;
     int cards = 200'000, reps = 3;
     const QStringList args = app.arguments();
@@ -80,42 +94,62 @@ int main(int argc, char **argv)
             cards = args[i + 1].toInt();
         else if (args[i] == QLatin1String("--reps"))
             reps = args[i + 1].toInt();
+        else if (args[i] == QLatin1String("--use"))
+            use = args[i + 1];
     }
     QTemporaryDir tmp;
     if (dir.isEmpty())
         dir = tmp.path();
     const QByteArray label = engine.toUtf8();
     try {
-        bench::Database db(engine, dir, QStringLiteral("report"));
-        QElapsedTimer t;
-        t.start();
-        db.fillCards(cards, QStringLiteral("Cliente "));
-        fillLedger(db.where(), movements, cards);
-        std::printf("# report, %s: %lld movements on %d cards loaded and indexed in %.1f s\n", label.constData(),
-                    static_cast<long long>(movements), cards, t.elapsed() / 1000.0);
+        std::unique_ptr<bench::Database> db;
+        data::Location where;
+        if (use.isEmpty()) {
+            db = std::make_unique<bench::Database>(engine, dir, QStringLiteral("report"));
+            QElapsedTimer t;
+            t.start();
+            db->fillCards(cards, QStringLiteral("Cliente "));
+            fillLedger(db->where(), movements, cards);
+            std::printf("# report, %s: %lld movements on %d cards loaded and indexed in %.1f s\n", label.constData(),
+                        static_cast<long long>(movements), cards, t.elapsed() / 1000.0);
+            where = db->where();
+        } else {
+            where = engine == QLatin1String("postgres") ? data::postgresLocation(use) : data::sqliteLocation(use);
+            std::printf("# report, %s: on the database %s as it is\n", label.constData(), qPrintable(where.describe()));
+        }
 
         const QDate de(2025, 1, 1), ate(2025, 12, 31);
         data::Relatorio last;
         auto series = [&](const char *operation, auto work) {
-            std::vector<double> ms;
+            std::vector<double> ms, cpu;
             bench::resetPeak();
             const long before = bench::statusKb("VmRSS:");
             for (int r = 0; r < reps; ++r) {
                 QElapsedTimer e;
+                const double cpuBefore = cpuMs();
                 e.start();
                 work();
                 ms.push_back(e.nsecsElapsed() / 1e6);
+                cpu.push_back(cpuMs() - cpuBefore);
             }
             const long peak = bench::statusKb("VmHWM:");
             bench::printRow(operation, label.constData(), bench::summary(ms), peak / 1024.0, 1);
-            std::printf("# %s, %s: %.1f MB resident before, %.1f MB more at the peak\n", operation, label.constData(),
-                        before / 1024.0, (peak - before) / 1024.0);
+            std::printf("# %s, %s: %.1f MB resident before, %.1f MB more at the peak; %.0f ms of this process's CPU"
+                        " (median)\n",
+                        operation, label.constData(), before / 1024.0, (peak - before) / 1024.0, bench::median(cpu));
         };
-        series("report year, by month", [&] { last = data::relatorio(db.where(), de, ate, data::Agrupamento::Mes); });
-        series("report year, by day", [&] { last = data::relatorio(db.where(), de, ate, data::Agrupamento::Dia); });
+        series("report year, by month", [&] { last = data::relatorio(where, de, ate, data::Agrupamento::Mes); });
+        series("report year, by day", [&] { last = data::relatorio(where, de, ate, data::Agrupamento::Dia); });
         series("report year + xlsx + pdf", [&] {
-            last = data::relatorio(db.where(), de, ate, data::Agrupamento::Semana);
+            last = data::relatorio(where, de, ate, data::Agrupamento::Semana);
             relatorios::escreveRelatorioXlsx(last, QDir(tmp.path()).filePath(QStringLiteral("r.xlsx")));
+            relatorios::escreveRelatorioPdf(last, QDir(tmp.path()).filePath(QStringLiteral("r.pdf")));
+        });
+        // The files alone, from the report by week just read.
+        series("report files: xlsx", [&] {
+            relatorios::escreveRelatorioXlsx(last, QDir(tmp.path()).filePath(QStringLiteral("r.xlsx")));
+        });
+        series("report files: pdf", [&] {
             relatorios::escreveRelatorioPdf(last, QDir(tmp.path()).filePath(QStringLiteral("r.pdf")));
         });
         std::printf("# report, %s: credited %lld, redeemed %lld, balance at the end %lld; %zu prizes, %zu cards, %zu idle\n",

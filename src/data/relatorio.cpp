@@ -1,6 +1,7 @@
 #include "data/relatorio.h"
 
 #include "data/connection.h"
+#include "data/movimentos.h"
 #include "platform/runtime.h"
 
 #include <QHash>
@@ -14,13 +15,6 @@ namespace {
 const QString kDiaSqlite = QStringLiteral("substr(quando, 1, 10)");
 
 QString rangeSqlite() { return QStringLiteral(" %1 >= ? AND %1 <= ?").arg(kDiaSqlite); }
-const QString kRangePostgres = QStringLiteral(" quando >= ? AND quando < ?");
-
-void bindRange(Query &q, Engine engine, QDate de, QDate ate)
-{
-    q.bind(de.toString(Qt::ISODate));
-    q.bind((engine == Engine::SQLite ? ate : ate.addDays(1)).toString(Qt::ISODate));
-}
 
 // The credits by card and the redemptions by prize read quando itself on both engines (SQLite
 // along its partial indexes, which hold quando).
@@ -31,27 +25,21 @@ void bindDayRange(Query &q, QDate de, QDate ate)
     q.bind(ate.addDays(1).toString(Qt::ISODate));
 }
 
-QString periodsSql(Engine engine, Agrupamento por)
+// The sums of each day of the range, folded into periods afterwards (a year is 365 rows).
+// SQLite: one row per day and type, along movimentos_dia in index order (no sorting, and one
+// SUM per row instead of three CASEs). PostgreSQL: a range of the index on quando per day,
+// summed without a hash table of the whole year; each row is (day, credited, redeemed, sum).
+QString daysSql(Engine engine)
 {
-    const QString sums = QStringLiteral(
-        "SUM(CASE WHEN tipo = 'credito' THEN diferença ELSE 0 END) AS c,"
-        " SUM(CASE WHEN tipo = 'resgate' THEN -diferença ELSE 0 END) AS r, SUM(diferença) AS d");
-    if (engine == Engine::PostgreSQL) {
-        const char *unit = por == Agrupamento::Dia ? "day" : por == Agrupamento::Semana ? "week" : "month";
-        return QStringLiteral("SELECT to_char(date_trunc('%1', quando), 'YYYY-MM-DD') AS p, %2 FROM movimentos"
-                              " WHERE%3 GROUP BY 1 ORDER BY 1")
-            .arg(QLatin1String(unit), sums, kRangePostgres);
-    }
-    // Days first, in index order; then the days into weeks or months.
-    const QString days = QStringLiteral("SELECT %1 AS dia, %2 FROM movimentos WHERE%3 GROUP BY %1")
-                             .arg(kDiaSqlite, sums, rangeSqlite());
-    if (por == Agrupamento::Dia)
-        return days + QStringLiteral(" ORDER BY 1");
-    const QString period = por == Agrupamento::Semana
-        ? QStringLiteral("date(dia, '-' || ((CAST(strftime('%w', dia) AS INTEGER) + 6) % 7) || ' days')")
-        : QStringLiteral("substr(dia, 1, 7) || '-01'");
-    return QStringLiteral("SELECT %1 AS p, SUM(c), SUM(r), SUM(d) FROM (%2) AS t GROUP BY 1 ORDER BY 1")
-        .arg(period, days);
+    if (engine == Engine::PostgreSQL)
+        return QStringLiteral(
+            "SELECT to_char(d, 'YYYY-MM-DD'), s.c, s.r, s.t"
+            " FROM generate_series(CAST(? AS timestamp), CAST(? AS timestamp), interval '1 day') AS d,"
+            " LATERAL (SELECT SUM(diferença) FILTER (WHERE tipo = 'credito') AS c,"
+            " -SUM(diferença) FILTER (WHERE tipo = 'resgate') AS r, SUM(diferença) AS t FROM movimentos"
+            " WHERE quando >= d AND quando < d + interval '1 day') AS s WHERE s.t IS NOT NULL");
+    return QStringLiteral("SELECT %1, tipo, SUM(diferença) FROM movimentos WHERE%2 GROUP BY %1, tipo")
+        .arg(kDiaSqlite, rangeSqlite());
 }
 
 QDate dayOf(const QVariant &v)
@@ -114,6 +102,12 @@ Relatorio relatorio(const Location &where, QDate de, QDate ate, Agrupamento por)
     Connection c(where);
     const Engine engine = c.engine();
     c.beginRead();
+    if (engine == Engine::PostgreSQL) {
+        // For this transaction only: compiling the plans took longer than running them, and the
+        // sums per card (one entry per card) spilled to disk with the default memory.
+        c.exec(QStringLiteral("SET LOCAL jit = off"));
+        c.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+    }
 
     Query opening = c.query(engine == Engine::SQLite
                                 ? QStringLiteral("SELECT COALESCE(SUM(diferença), 0) FROM movimentos WHERE %1 < ?")
@@ -125,10 +119,24 @@ Relatorio relatorio(const Location &where, QDate de, QDate ate, Agrupamento por)
         qint64 creditados = 0, resgatados = 0, diferenca = 0;
     };
     QHash<QDate, Sums> sums;
-    Query periods = c.query(periodsSql(engine, por));
-    bindRange(periods, engine, de, ate);
-    for (const QVariantList &row : periods.exec().rows())
-        sums.insert(dayOf(row.at(0)), {row.at(1).toLongLong(), row.at(2).toLongLong(), row.at(3).toLongLong()});
+    Query days = c.query(daysSql(engine));
+    days.bind(de.toString(Qt::ISODate)).bind(ate.toString(Qt::ISODate));
+    for (const QVariantList &row : days.exec().rows()) {
+        Sums &s = sums[inicioDoPeriodo(dayOf(row.at(0)), por)];
+        if (engine == Engine::PostgreSQL) {
+            s.creditados += row.at(1).toLongLong();
+            s.resgatados += row.at(2).toLongLong();
+            s.diferenca += row.at(3).toLongLong();
+            continue;
+        }
+        const QString kind = row.at(1).toString();
+        const qint64 soma = row.at(2).toLongLong();
+        if (kind == QLatin1String(tipo::Credito))
+            s.creditados += soma;
+        else if (kind == QLatin1String(tipo::Resgate))
+            s.resgatados -= soma;
+        s.diferenca += soma;
+    }
 
     qint64 saldo = r.saldoInicial;
     for (QDate p = inicioDoPeriodo(de, por); p <= ate; p = nextPeriod(p, por)) {
@@ -164,15 +172,16 @@ Relatorio relatorio(const Location &where, QDate de, QDate ate, Agrupamento por)
                              row.at(3).toLongLong(), row.at(4).toLongLong()});
 
     // Idle as the report's last day saw it: movements after it do not count, and a card whose
-    // movements all come later did not exist yet.
+    // movements all come later did not exist yet. Each card's last movement is one backward seek
+    // on (cartão, quando), taken once per card (a subquery in WHERE and ORDER BY ran it again).
+    const QString last = QStringLiteral("(SELECT MAX(m.quando) FROM movimentos m WHERE m.cartão = k.ID AND m.quando < ?)");
     Query idle = c.query(QStringLiteral(
-        "SELECT t.ID, t.Código, t.Nome, t.Dorvos, %1 FROM"
-        " (SELECT k.ID, k.Código, k.Nome, k.Dorvos,"
-        " (SELECT MAX(m.quando) FROM movimentos m WHERE m.cartão = k.ID AND m.quando < ?) AS u FROM cartões k) AS t"
+        "WITH t AS MATERIALIZED (SELECT k.ID, k.Código, k.Nome, k.Dorvos, %1 AS u FROM cartões k)"
+        " SELECT t.ID, t.Código, t.Nome, t.Dorvos, %2 FROM t"
         " WHERE t.u < ? OR (t.u IS NULL AND NOT EXISTS (SELECT 1 FROM movimentos m WHERE m.cartão = t.ID))"
         " ORDER BY t.u NULLS FIRST, t.Código, t.ID")
-                             .arg(engine == Engine::SQLite ? QStringLiteral("t.u")
-                                                           : QStringLiteral("to_char(t.u, 'YYYY-MM-DD')")));
+                             .arg(last, engine == Engine::SQLite ? QStringLiteral("t.u")
+                                                                 : QStringLiteral("to_char(t.u, 'YYYY-MM-DD')")));
     idle.bind(ate.addDays(1).toString(Qt::ISODate)).bind(r.inactivosDesde.toString(Qt::ISODate));
     for (const QVariantList &row : idle.exec().rows()) {
         CartaoInactivo k;

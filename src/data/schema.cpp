@@ -75,7 +75,8 @@ const char *const kPostgresLedger[] = {
 // index on that expression, and the credits by card and the redemptions by prize along partial
 // indexes, so that a year of movements is summed without sorting it or reading the table (each
 // index holds every column its query reads: SQLite 3.40 covers a query only so); PostgreSQL reads
-// the range from a covering index. A card's last movement is one seek on (cartão, quando).
+// the range from a covering index, and the redemptions by prize from a partial one (a credit adds
+// nothing to it). A card's last movement is one seek on (cartão, quando).
 const char *const kSqliteReportIndexes[] = {
     "CREATE INDEX IF NOT EXISTS movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)",
     "CREATE INDEX IF NOT EXISTS movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
@@ -87,6 +88,8 @@ const char *const kSqliteReportIndexes[] = {
 
 const char *const kPostgresReportIndexes[] = {
     "CREATE INDEX IF NOT EXISTS movimentos_quando ON movimentos (quando) INCLUDE (tipo, diferença)",
+    "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (quando) INCLUDE (descrição, diferença)"
+    " WHERE tipo = 'resgate'",
     "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
 };
 

@@ -245,14 +245,15 @@ public:
     double y() const { return y_; }
     void avanca(double dy) { y_ += dy; }
 
-    void fonte(double points, bool bold)
+    static QFont fonteDe(double points, bool bold)
     {
         QFont f(QStringLiteral("Liberation Sans"));
         f.setStyleHint(QFont::SansSerif);
         f.setPointSizeF(points);
         f.setBold(bold);
-        painter_.setFont(f);
+        return f;
     }
+    void fonte(double points, bool bold) { painter_.setFont(fonteDe(points, bold)); }
     double linha() const { return QFontMetricsF(painter_.font()).height() * 1.25; }
 
     void espaco(double h)
@@ -273,31 +274,55 @@ public:
         y_ += linha();
     }
 
-    // widths as fractions of the page; right: the columns aligned right (numbers).
+    // widths as fractions of the page; right: the columns aligned right (numbers). A table may
+    // run to a thousand pages (the idle cards): the fonts and their metrics are made once, and
+    // each cell is drawn at a point of its own (a rectangle with alignment lays the text out again).
     void tabela(const QStringList &heads, const std::vector<double> &widths, const std::vector<bool> &right,
                 const std::vector<QStringList> &rows)
     {
-        auto draw = [&](const QStringList &cells, bool bold) {
-            fonte(9, bold);
-            espaco(linha());
-            double x = 0;
-            for (qsizetype c = 0; c < cells.size(); ++c) {
-                const double w = widths[std::size_t(c)] * area_.width();
-                painter_.drawText(QRectF(x + 2, y_, w - 4, linha()),
-                                  (right[std::size_t(c)] ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, cells[c]);
-                x += w;
-            }
-            y_ += linha();
+        struct Estilo {
+            QFont font;
+            double h;           // the line, as linha() gives it
+            QFontMetricsF page; // on the page, where the text is placed
         };
-        draw(heads, true);
-        for (const QStringList &r : rows) {
-            if (y_ + linha() > area_.height()) {
-                novaPagina();
-                draw(heads, true);
-            }
-            draw(r, false);
+        auto estilo = [&](bool bold) {
+            const QFont f = fonteDe(9, bold);
+            return Estilo{f, QFontMetricsF(f).height() * 1.25, QFontMetricsF(f, &writer_)};
+        };
+        const Estilo plain = estilo(false), bold = estilo(true);
+        std::vector<double> lefts, rights;
+        double x = 0;
+        for (double w : widths) {
+            lefts.push_back(x + 2);
+            rights.push_back(x + w * area_.width() - 2);
+            x += w * area_.width();
         }
-        y_ += linha() / 2;
+        auto draw = [&](const QStringList &cells, const Estilo &e) {
+            const double baseline = y_ + (e.h - e.page.height()) / 2 + e.page.ascent();
+            for (qsizetype c = 0; c < cells.size(); ++c) {
+                const QString &text = cells[c];
+                if (text.isEmpty())
+                    continue;
+                const auto i = std::size_t(c);
+                painter_.drawText(QPointF(right[i] ? rights[i] - e.page.horizontalAdvance(text) : lefts[i], baseline), text);
+            }
+            y_ += e.h;
+        };
+        auto header = [&] {
+            painter_.setFont(bold.font);
+            draw(heads, bold);
+            painter_.setFont(plain.font);
+        };
+        espaco(bold.h);
+        header();
+        for (const QStringList &r : rows) {
+            if (y_ + plain.h > area_.height()) {
+                novaPagina();
+                header();
+            }
+            draw(r, plain);
+        }
+        y_ += plain.h / 2;
     }
 
 private:

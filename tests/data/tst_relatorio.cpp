@@ -6,6 +6,7 @@
 #include "errors.h"
 
 #include "data/relatorio.h"
+#include "data/schema.h"
 #include "platform/runtime.h"
 
 #include <QtTest>
@@ -195,6 +196,29 @@ private slots:
         QCOMPARE(r.cartoes.back().codigo, QStringLiteral("906"));
         QCOMPARE(r.creditados, 3250);
         QCOMPARE(r.saldoFinal, 3250);
+    }
+
+    // A database made before an index of the report was added gets it from upgrade, and the
+    // report reads the same figures with it.
+    void upgradeAddsTheReportIndexes()
+    {
+        const auto present = [&] {
+            return db_->engine() == data::Engine::SQLite
+                ? db_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'movimentos_resgates'")).toInt() == 1
+                : db_->scalar(QStringLiteral("SELECT to_regclass('movimentos_resgates') IS NOT NULL")).toBool();
+        };
+        db_->exec(QStringLiteral("DROP INDEX movimentos_resgates"));
+        QVERIFY(!present());
+        const data::Relatorio without = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Mes);
+        const data::Atualizacao a = data::atualizarBase(where());
+        QCOMPARE(a.de, data::kVersaoEsquema);
+        QVERIFY(present());
+        const data::Relatorio with = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Mes);
+        QCOMPARE(with.premios.size(), without.premios.size());
+        for (std::size_t i = 0; i < with.premios.size(); ++i) {
+            QCOMPARE(with.premios[i].descricao, without.premios[i].descricao);
+            QCOMPARE(with.premios[i].dorvos, without.premios[i].dorvos);
+        }
     }
 
     void refusesAnInvertedPeriod()
