@@ -10,6 +10,7 @@
 // written), and the engine's own bulk insert of as many cards and movements is the yardstick.
 #include "benchdata.h"
 #include "common.h"
+#include "options.h"
 #include "data/copia.h"
 #include "data/importacao.h"
 #include "data/movimentos.h"
@@ -39,9 +40,9 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const bench::Options options(app.arguments());
-    const QString engine = options.text("--engine", QStringLiteral("sqlite")), dir = options.text("--dir"),
-                  only = options.text("--only");
-    const int reps = int(options.number("--reps", 3)), cards = int(options.number("--cards", 1000000));
+    const QString engine = options.engine(), dir = options.text(QStringLiteral("--dir")),
+                  only = options.text(QStringLiteral("--only"));
+    const int reps = int(options.number(QStringLiteral("--reps"), 3)), cards = int(options.number(QStringLiteral("--cards"), 1000000));
     QTemporaryDir tmp(dir.isEmpty() ? QDir::tempPath() + QStringLiteral("/bench-backup-XXXXXX")
                                      : dir + QStringLiteral("/bench-backup-XXXXXX"));
     const QString folder = tmp.path();

@@ -4,9 +4,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
 #include <QList>
-#include <QStringList>
 
 #include <malloc.h>
 #include <sys/resource.h>
@@ -73,29 +71,6 @@ inline void resetPeak()
 inline double peakSinceResetMb() { return double(statusKb("VmHWM")) / 1024.0; }
 
 inline double elapsedMs(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e6; }
-
-// The "--name value" pairs of a command line; a name given twice keeps its last value.
-class Options {
-public:
-    explicit Options(const QStringList &args)
-    {
-        for (qsizetype i = 1; i + 1 < args.size(); i += 2)
-            values_.insert(args[i], args[i + 1]);
-    }
-    QString text(const char *name, const QString &otherwise = {}) const
-    {
-        return values_.value(QString::fromLatin1(name), otherwise);
-    }
-    qint64 number(const char *name, qint64 otherwise) const
-    {
-        bool ok = false;
-        const qint64 v = values_.value(QString::fromLatin1(name)).toLongLong(&ok);
-        return ok ? v : otherwise;
-    }
-
-private:
-    QHash<QString, QString> values_;
-};
 
 // Runs work() reps times: the timings, and the peak memory of the process while they ran (VmHWM
 // after a reset, so it is this series' own).
