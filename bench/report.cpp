@@ -29,7 +29,7 @@ void fillLedger(const data::Location &where, qint64 movements, int cards)
     const bool sqlite = where.engine == data::Engine::SQLite;
     data::Connection c(where);
     // Without the ledger's indexes while loading: they are built once at the end.
-    for (const char *index : {"movimentos_operação", "movimentos_cartão", "movimentos_prémio", "movimentos_dia", "movimentos_créditos",
+    for (const char *index : {"movimentos_operação", "movimentos_cartão", "movimentos_prémio", "movimentos_dias", "movimentos_créditos",
                               "movimentos_resgates", "movimentos_cartão_quando", "movimentos_quando"})
         c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(index)));
     c.begin();

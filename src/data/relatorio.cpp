@@ -26,7 +26,7 @@ void bindDayRange(Query &q, QDate de, QDate ate)
 }
 
 // The sums of each day of the range, folded into periods afterwards (a year is 365 rows).
-// SQLite: one row per day and type, along movimentos_dia in index order (no sorting, and one
+// SQLite: one row per day and type, along movimentos_dias in index order (no sorting, and one
 // SUM per row instead of three CASEs). PostgreSQL: a range of the index on quando per day,
 // summed without a hash table of the whole year; each row is (day, credited, redeemed, sum).
 QString daysSql(Engine engine)

@@ -78,7 +78,10 @@ const char *const kPostgresLedger[] = {
 // the range from a covering index, and the redemptions by prize from a partial one (a credit adds
 // nothing to it). A card's last movement is one seek on (cartão, quando).
 const char *const kSqliteReportIndexes[] = {
-    "CREATE INDEX IF NOT EXISTS movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)",
+    // Within a day and kind the entries follow id, so new movements are appended to the index
+    // instead of landing among the day's others by their amount; quando is there for coverage.
+    "DROP INDEX IF EXISTS movimentos_dia",
+    "CREATE INDEX IF NOT EXISTS movimentos_dias ON movimentos (substr(quando, 1, 10), tipo, id, diferença, quando)",
     "CREATE INDEX IF NOT EXISTS movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
     " WHERE tipo = 'credito'",
     "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (descrição, quando, diferença, tipo)"

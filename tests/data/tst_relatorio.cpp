@@ -221,6 +221,33 @@ private slots:
         }
     }
 
+    // A database whose day index was made by an earlier version (ordered by amount, so every new
+    // movement was inserted among the day's others) gets the current one from upgrade.
+    void upgradeReplacesTheOlderDayIndex()
+    {
+        if (db_->engine() != data::Engine::SQLite)
+            QSKIP("the day index is SQLite's");
+        const auto has = [&](const char *name) {
+            return db_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                               {QString::fromUtf8(name)})
+                       .toInt()
+                == 1;
+        };
+        const data::Relatorio before = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Dia);
+        QVERIFY(before.creditados > 0 && before.resgatados > 0);
+        db_->exec(QStringLiteral("DROP INDEX movimentos_dias"));
+        db_->exec(QStringLiteral("CREATE INDEX movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)"));
+        data::atualizarBase(where());
+        QVERIFY(!has("movimentos_dia"));
+        QVERIFY(has("movimentos_dias"));
+        const data::Relatorio after = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Dia);
+        QCOMPARE(after.periodos.size(), before.periodos.size());
+        for (std::size_t i = 0; i < after.periodos.size(); ++i) {
+            QCOMPARE(after.periodos[i].creditados, before.periodos[i].creditados);
+            QCOMPARE(after.periodos[i].resgatados, before.periodos[i].resgatados);
+        }
+    }
+
     void refusesAnInvertedPeriod()
     {
         QCOMPARE(raisedNumber([&] { data::relatorio(where(), QDate(2026, 2, 1), QDate(2026, 1, 31), data::Agrupamento::Dia); }),
