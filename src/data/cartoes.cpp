@@ -38,7 +38,8 @@ const char *const kCreditUpdate =
     " AND CAST(COALESCE(Dorvos, 0) AS BIGINT) + ? BETWEEN -2147483648 AND 2147483647"
     " RETURNING ID, Código, Dorvos, Nome";
 
-// PostgreSQL: the update and its movement in one autocommitted statement, one round trip.
+// PostgreSQL: the update and its movement in one autocommitted statement, one round trip,
+// prepared once per session (parsing and planning it cost more than running it).
 const char *const kPostgresCredit =
     "WITH u AS (UPDATE cartões SET dorvos = COALESCE(dorvos, 0) + ?,"
     " nome = CASE WHEN TRIM(COALESCE(nome, '')) = '' THEN ? ELSE nome END"
@@ -56,7 +57,9 @@ Credito applyCredit(const Location &where, const QString &codigo, qint32 dorvos,
     Connection c(where);
     exigirVersaoAtual(c);
     if (c.engine() == Engine::PostgreSQL) {
-        const auto row = c.query(QString::fromUtf8(kPostgresCredit))
+        const auto row = c.prepared(QStringLiteral("dorvos_credito"),
+                                    QStringLiteral("integer, text, text, bigint, text, text, text, integer, bigint, integer"),
+                                    QString::fromUtf8(kPostgresCredit))
                              .bind(dorvos)
                              .bind(nomeDigitado)
                              .bind(codigo)

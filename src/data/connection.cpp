@@ -1,5 +1,7 @@
 #include "data/connection.h"
 
+#include <utility>
+
 #include "data/errors.h"
 #include "platform/runtime.h"
 
@@ -42,11 +44,13 @@ struct IdleConnection {
     QString name;
     QString key;
     QSqlDatabase db;
+    QSet<QString> prepared;
     void drop()
     {
         closeAndRemove(db, name);
         name.clear();
         key.clear();
+        prepared.clear();
     }
     ~IdleConnection() { drop(); }
 };
@@ -138,6 +142,13 @@ Query &Query::bind(const QVariant &value)
 
 bool Query::attempt()
 {
+    if (!preparedName_.isEmpty() && !connection_->prepared_.contains(preparedName_)) {
+        // Made again after a reconnection: a new session has none of the old one's statements.
+        query_ = QSqlQuery(connection_->db_);
+        if (!query_.exec(prepare_))
+            return false;
+        connection_->prepared_.insert(preparedName_);
+    }
     query_ = QSqlQuery(connection_->db_);
     // PostgreSQL: the whole result arrives at exec, so a statement can run while another's rows
     // are being read (forward-only there means single-row mode, which the next statement breaks).
@@ -232,6 +243,7 @@ Connection::Connection(const Location &where, Mode mode) : where_(where)
         } else if (!t_idle.name.isEmpty() && t_idle.key == idleKey(where_)) {
             name_ = t_idle.name;
             db_ = t_idle.db;
+            prepared_ = std::exchange(t_idle.prepared, {});
             t_idle.name.clear();
             t_idle.key.clear();
             t_idle.db = QSqlDatabase();
@@ -348,6 +360,7 @@ void Connection::close()
 {
     closeAndRemove(db_, name_);
     name_.clear();
+    prepared_.clear();
 }
 
 void Connection::park()
@@ -356,6 +369,7 @@ void Connection::park()
     t_idle.name = name_;
     t_idle.key = idleKey(where_);
     t_idle.db = db_;
+    t_idle.prepared = std::exchange(prepared_, {});
     db_ = QSqlDatabase();
     name_.clear();
 }
@@ -382,6 +396,32 @@ void Connection::fail(const QSqlError &error)
 }
 
 Query Connection::query(const QString &sql) { return Query(*this, sql); }
+
+Query Connection::prepared(const QString &name, const QString &types, const QString &sql)
+{
+    if (where_.engine != Engine::PostgreSQL)
+        return Query(*this, sql);
+    // PREPARE numbers its parameters; the statements here mark them with '?' outside literals,
+    // and the EXECUTE takes as many values.
+    QString numbered;
+    int n = 0;
+    bool literal = false;
+    for (const QChar ch : sql) {
+        if (ch == QLatin1Char('\''))
+            literal = !literal;
+        if (ch == QLatin1Char('?') && !literal)
+            numbered += QLatin1Char('$') + QString::number(++n);
+        else
+            numbered += ch;
+    }
+    QStringList marks;
+    for (int i = 0; i < n; ++i)
+        marks << QStringLiteral("?");
+    Query q(*this, QStringLiteral("EXECUTE %1(%2)").arg(name, marks.join(QStringLiteral(", "))));
+    q.preparedName_ = name;
+    q.prepare_ = QStringLiteral("PREPARE %1(%2) AS %3").arg(name, types, numbered);
+    return q;
+}
 
 void Connection::exec(const QString &sql)
 {

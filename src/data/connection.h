@@ -21,6 +21,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSet>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -71,6 +72,9 @@ private:
     QString sql_;
     QVariantList values_;
     QSqlQuery query_;
+    // PostgreSQL, from Connection::prepared: the server-side statement sql_ executes, and the
+    // PREPARE that makes it on a connection that does not have it yet.
+    QString preparedName_, prepare_;
 };
 
 class Connection {
@@ -98,6 +102,12 @@ public:
     Query query(const QString &sql);
     void exec(const QString &sql); // no bound values; any rows are read and dropped
 
+    // A statement run often. PostgreSQL keeps it prepared in the server's session of this
+    // connection (kept idle between operations), so each run is one round trip without parsing
+    // or planning: name is unique per statement, types are the PostgreSQL types of its '?' values
+    // in order ("integer, text"). SQLite runs it as query(sql) does.
+    Query prepared(const QString &name, const QString &types, const QString &sql);
+
     // Raises the mapped error of an engine error met on this connection.
     [[noreturn]] void fail(const QSqlError &error);
 
@@ -118,6 +128,7 @@ private:
     bool confirmed_ = false; // a statement has succeeded on it
     bool broken_ = false;    // a connection failure was seen: never kept idle
     bool inTransaction_ = false;
+    QSet<QString> prepared_; // PostgreSQL: the statements this session has prepared
 };
 
 // Opens, begins, runs work(Connection &), commits and closes; on an exception the transaction is
