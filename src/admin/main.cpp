@@ -361,7 +361,12 @@ int upgrade()
 {
     const data::Location where = existingDatabase();
     const data::Atualizacao a = data::atualizarBase(where);
-    if (a.de == a.para)
+    if (a.de == a.para && a.indices)
+        out(QStringLiteral("A base de dados já está na versão %1; os dados ficaram como estavam e os índices do relatório"
+                           " foram actualizados: %2")
+                .arg(a.para)
+                .arg(where.describe()));
+    else if (a.de == a.para)
         out(QStringLiteral("A base de dados já está na versão %1, nada foi alterado: %2").arg(a.para).arg(where.describe()));
     else
         out(QStringLiteral("Base de dados actualizada da versão %1 para a %2: %3 saldos de abertura registados em %4")

@@ -261,7 +261,18 @@ Atualizacao atualizarBase(const Location &where)
     if (a.de > kVersaoEsquema)
         rt::raise(WrongSchemaVersion, newerText(where, a.de));
     if (a.de == kVersaoEsquema) {
-        criarIndicesDoRelatorio(c); // a database made before the report had them
+        const auto indexes = [&] {
+            return c.query(c.engine() == Engine::SQLite
+                               ? QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'movimentos'"
+                                                " ORDER BY name")
+                               : QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'movimentos'"
+                                                " ORDER BY indexname"))
+                .exec()
+                .rows();
+        };
+        const QList<QVariantList> before = indexes();
+        criarIndicesDoRelatorio(c); // a database made before the report had them, or older ones
+        a.indices = indexes() != before;
         c.commit();
         return a;
     }

@@ -41,6 +41,7 @@ struct Atualizacao {
     int de = 0;        // the version found
     int para = 0;      // the version left
     qint64 aberturas = 0; // opening-balance movements written
+    bool indices = false; // a current database: the report's indexes were added or replaced
 };
 // Brings an older database to kVersaoEsquema in one transaction: adds the ledger and one
 // opening-balance movement per card (and per prize with stock-outs). A current database is left
