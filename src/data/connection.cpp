@@ -84,14 +84,14 @@ QString quoteConnValue(QString value)
     rt::raise(PathUnreachable, QStringLiteral("A base de dados %1 %2.").arg(where.describe(), why));
 }
 
-// PostgreSQL: the values written into the statement as literals, quoted by the driver as it
-// quotes them for EXECUTE. A prepared statement costs PREPARE, EXECUTE and DEALLOCATE, three
-// round trips where this is one. '?' inside quotes or identifiers is left alone.
-QString withLiterals(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+// Each '?' of the statement outside quotes and identifiers, in order, replaced by what
+// replacement(index) gives.
+template <class Replacement>
+QString replacePlaceholders(const QString &sql, Replacement replacement)
 {
     QString out;
-    out.reserve(sql.size() + values.size() * 8);
-    qsizetype next = 0;
+    out.reserve(sql.size() + 64);
+    int next = 0;
     QChar quote;
     for (const QChar ch : sql) {
         if (!quote.isNull()) {
@@ -101,16 +101,28 @@ QString withLiterals(const QSqlDatabase &db, const QString &sql, const QVariantL
         } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
             quote = ch;
             out += ch;
-        } else if (ch == QLatin1Char('?') && next < values.size()) {
-            const QVariant &v = values.at(next++);
-            QSqlField field(QString(), v.metaType());
-            field.setValue(v);
-            out += db.driver()->formatValue(field);
+        } else if (ch == QLatin1Char('?')) {
+            out += replacement(next++);
         } else {
             out += ch;
         }
     }
     return out;
+}
+
+// A value as a PostgreSQL literal, quoted by the driver as it quotes values for EXECUTE.
+QString literal(const QSqlDatabase &db, const QVariant &v)
+{
+    QSqlField field(QString(), v.metaType());
+    field.setValue(v);
+    return db.driver()->formatValue(field);
+}
+
+// PostgreSQL: the values written into the statement as literals. A statement prepared through
+// Qt costs PREPARE, EXECUTE and DEALLOCATE, three round trips where this is one.
+QString withLiterals(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    return replacePlaceholders(sql, [&](int i) { return i < values.size() ? literal(db, values.at(i)) : QStringLiteral("?"); });
 }
 
 } // namespace
@@ -142,12 +154,23 @@ Query &Query::bind(const QVariant &value)
 
 bool Query::attempt()
 {
-    if (!preparedName_.isEmpty() && !connection_->prepared_.contains(preparedName_)) {
-        // Made again after a reconnection: a new session has none of the old one's statements.
-        query_ = QSqlQuery(connection_->db_);
-        if (!query_.exec(prepare_))
-            return false;
-        connection_->prepared_.insert(preparedName_);
+    if (!preparedName_.isEmpty()) {
+        const QSqlDatabase &db = connection_->db_;
+        // Made once per session, and again after a reconnection: a new session has none of the
+        // old one's statements.
+        if (!connection_->prepared_.contains(preparedName_)) {
+            query_ = QSqlQuery(db);
+            const QString numbered = replacePlaceholders(sql_, [](int i) { return QStringLiteral("$%1").arg(i + 1); });
+            if (!query_.exec(QStringLiteral("PREPARE %1(%2) AS %3").arg(preparedName_, preparedTypes_, numbered)))
+                return false;
+            connection_->prepared_.insert(preparedName_);
+        }
+        QStringList arguments;
+        for (const QVariant &v : std::as_const(values_))
+            arguments << literal(db, v);
+        query_ = QSqlQuery(db);
+        query_.setForwardOnly(false);
+        return query_.exec(QStringLiteral("EXECUTE %1(%2)").arg(preparedName_, arguments.join(QStringLiteral(", "))));
     }
     query_ = QSqlQuery(connection_->db_);
     // PostgreSQL: the whole result arrives at exec, so a statement can run while another's rows
@@ -399,27 +422,11 @@ Query Connection::query(const QString &sql) { return Query(*this, sql); }
 
 Query Connection::prepared(const QString &name, const QString &types, const QString &sql)
 {
-    if (where_.engine != Engine::PostgreSQL)
-        return Query(*this, sql);
-    // PREPARE numbers its parameters; the statements here mark them with '?' outside literals,
-    // and the EXECUTE takes as many values.
-    QString numbered;
-    int n = 0;
-    bool literal = false;
-    for (const QChar ch : sql) {
-        if (ch == QLatin1Char('\''))
-            literal = !literal;
-        if (ch == QLatin1Char('?') && !literal)
-            numbered += QLatin1Char('$') + QString::number(++n);
-        else
-            numbered += ch;
+    Query q(*this, sql);
+    if (where_.engine == Engine::PostgreSQL) {
+        q.preparedName_ = name;
+        q.preparedTypes_ = types;
     }
-    QStringList marks;
-    for (int i = 0; i < n; ++i)
-        marks << QStringLiteral("?");
-    Query q(*this, QStringLiteral("EXECUTE %1(%2)").arg(name, marks.join(QStringLiteral(", "))));
-    q.preparedName_ = name;
-    q.prepare_ = QStringLiteral("PREPARE %1(%2) AS %3").arg(name, types, numbered);
     return q;
 }
 

@@ -72,9 +72,9 @@ private:
     QString sql_;
     QVariantList values_;
     QSqlQuery query_;
-    // PostgreSQL, from Connection::prepared: the server-side statement sql_ executes, and the
-    // PREPARE that makes it on a connection that does not have it yet.
-    QString preparedName_, prepare_;
+    // PostgreSQL, from Connection::prepared: the name of the server-side statement that runs sql_,
+    // and the types of its values.
+    QString preparedName_, preparedTypes_;
 };
 
 class Connection {
