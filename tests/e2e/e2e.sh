@@ -37,14 +37,6 @@ start_program() {
   PROGRAM_PID=$!
 }
 
-# program_exit <seconds>: waits for the program to end; its exit code goes to EXIT_CODE.
-program_exit() {
-  wait_until "$1" bash -c "! kill -0 $PROGRAM_PID" || fail "the program is still running after $1 s"
-  EXIT_CODE=0
-  wait "$PROGRAM_PID" || EXIT_CODE=$?
-  PROGRAM_PID=""
-}
-
 sql() {
   if [ "$ENGINE" = postgres ]; then
     psql "$PGURL" -Atqc "$1"

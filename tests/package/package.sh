@@ -86,12 +86,6 @@ start_entry() {
   (cd / && exec "${EXEC[@]}") >"$T/program.log" 2>&1 </dev/null &
   PROGRAM_PID=$!
 }
-program_exit() {
-  wait_until "$1" bash -c "! kill -0 $PROGRAM_PID" || fail "the program is still running after $1 s"
-  EXIT_CODE=0
-  wait "$PROGRAM_PID" || EXIT_CODE=$?
-  PROGRAM_PID=""
-}
 
 mkdir -p "$T/xdg" && chmod 700 "$T/xdg"
 export XDG_RUNTIME_DIR="$T/xdg" QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
