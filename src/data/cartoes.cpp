@@ -84,7 +84,7 @@ Credito applyCredit(const Location &where, const QString &codigo, qint32 dorvos,
     }
 
     c.begin();
-    const auto row = c.query(QString::fromUtf8(kCreditUpdate))
+    const auto row = c.prepared(QStringLiteral("dorvos_credito"), QString(), QString::fromUtf8(kCreditUpdate))
                          .bind(dorvos)
                          .bind(nomeDigitado)
                          .bind(codigo)

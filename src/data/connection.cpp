@@ -18,6 +18,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 namespace data {
 
 namespace {
@@ -39,14 +41,17 @@ void closeAndRemove(QSqlDatabase &db, const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
-// The idle PostgreSQL connection of this thread, keyed by URL and lock timeout.
+// The idle connection of this thread, keyed by engine, URL or file and lock timeout.
 struct IdleConnection {
     QString name;
     QString key;
     QSqlDatabase db;
     QSet<QString> prepared;
+    QHash<QString, QSqlQuery> statements;
+    Connection::FileId file;
     void drop()
     {
+        statements.clear(); // before the database they belong to
         closeAndRemove(db, name);
         name.clear();
         key.clear();
@@ -58,7 +63,10 @@ thread_local IdleConnection t_idle;
 
 QString idleKey(const Location &where)
 {
-    return where.url + QLatin1Char('\n') + QString::number(g_lockTimeoutMs.load());
+    const QString place = where.engine == Engine::SQLite
+                              ? QStringLiteral("sqlite:") + QFileInfo(where.path).absoluteFilePath()
+                              : where.url;
+    return place + QLatin1Char('\n') + QString::number(g_lockTimeoutMs.load());
 }
 
 // file: URI for SQLite; mode=rw never creates the file, mode=rwc does.
@@ -127,6 +135,18 @@ QString withLiterals(const QSqlDatabase &db, const QString &sql, const QVariantL
 
 } // namespace
 
+// The file a SQLite connection has open: a path whose file was replaced or removed since names
+// another file, which a new connection opens (and checks) again.
+namespace {
+std::optional<Connection::FileId> fileId(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return Connection::FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
+}
+} // namespace
+
 int lockTimeoutMs() { return g_lockTimeoutMs.load(); }
 
 void setLockTimeoutMs(int ms)
@@ -137,7 +157,7 @@ void setLockTimeoutMs(int ms)
 
 void LibertaBloqueios()
 {
-    // Nothing is held between operations except this thread's idle PostgreSQL connection.
+    // Nothing is held between operations except this thread's idle connection.
     t_idle.drop();
 }
 
@@ -145,6 +165,38 @@ void LibertaBloqueios()
 // Query
 
 Query::Query(Connection &connection, QString sql) : connection_(&connection), sql_(std::move(sql)) {}
+
+Query::Query(Query &&other) noexcept
+    : connection_(other.connection_), sql_(std::move(other.sql_)), values_(std::move(other.values_)),
+      query_(std::move(other.query_)), preparedName_(std::move(other.preparedName_)),
+      preparedTypes_(std::move(other.preparedTypes_)), cached_(std::exchange(other.cached_, false))
+{
+}
+
+Query &Query::operator=(Query &&other) noexcept
+{
+    if (this != &other) {
+        Query gone(std::move(*this)); // gives back its statement
+        connection_ = other.connection_;
+        sql_ = std::move(other.sql_);
+        values_ = std::move(other.values_);
+        query_ = std::move(other.query_);
+        preparedName_ = std::move(other.preparedName_);
+        preparedTypes_ = std::move(other.preparedTypes_);
+        cached_ = std::exchange(other.cached_, false);
+    }
+    return *this;
+}
+
+Query::~Query()
+{
+    if (!cached_)
+        return;
+    query_.finish();
+    // A name already back (the same statement run twice at once) keeps the first.
+    if (!connection_->statements_.contains(preparedName_))
+        connection_->statements_.insert(preparedName_, std::move(query_));
+}
 
 Query &Query::bind(const QVariant &value)
 {
@@ -154,7 +206,7 @@ Query &Query::bind(const QVariant &value)
 
 bool Query::attempt()
 {
-    if (!preparedName_.isEmpty()) {
+    if (!preparedName_.isEmpty() && connection_->engine() == Engine::PostgreSQL) {
         const QSqlDatabase &db = connection_->db_;
         // Made once per session, and again after a reconnection: a new session has none of the
         // old one's statements.
@@ -171,6 +223,22 @@ bool Query::attempt()
         query_ = QSqlQuery(db);
         query_.setForwardOnly(false);
         return query_.exec(QStringLiteral("EXECUTE %1(%2)").arg(preparedName_, arguments.join(QStringLiteral(", "))));
+    }
+    if (cached_ || (!preparedName_.isEmpty() && connection_->engine() == Engine::SQLite)) {
+        if (!cached_) {
+            if (connection_->statements_.contains(preparedName_)) {
+                query_ = connection_->statements_.take(preparedName_);
+            } else {
+                query_ = QSqlQuery(connection_->db_);
+                query_.setForwardOnly(true);
+                if (!query_.prepare(sql_))
+                    return false;
+            }
+            cached_ = true;
+        }
+        for (int i = 0; i < values_.size(); ++i)
+            query_.bindValue(i, values_.at(i));
+        return query_.exec();
     }
     query_ = QSqlQuery(connection_->db_);
     // PostgreSQL: the whole result arrives at exec, so a statement can run while another's rows
@@ -192,6 +260,7 @@ Query &Query::exec()
     if (!attempt()) {
         QSqlError error = query_.lastError();
         query_ = QSqlQuery();
+        cached_ = false; // a statement that failed is not given back
         if (!connection_->recover(error))
             connection_->fail(error);
         if (!attempt()) {
@@ -261,16 +330,26 @@ void Query::finish() { query_.finish(); }
 Connection::Connection(const Location &where, Mode mode) : where_(where)
 {
     try {
-        if (where_.engine == Engine::SQLite) {
-            openSqlite(mode);
-        } else if (!t_idle.name.isEmpty() && t_idle.key == idleKey(where_)) {
+        bool idle = !t_idle.name.isEmpty() && t_idle.key == idleKey(where_);
+        if (idle && where_.engine == Engine::SQLite) {
+            // Kept only while the path still names the file it has open.
+            const std::optional<FileId> now = fileId(where_.path);
+            idle = mode == Mode::Existing && now && *now == t_idle.file;
+            if (!idle)
+                t_idle.drop();
+        }
+        if (idle) {
             name_ = t_idle.name;
             db_ = t_idle.db;
             prepared_ = std::exchange(t_idle.prepared, {});
+            statements_ = std::exchange(t_idle.statements, {});
+            file_ = t_idle.file;
             t_idle.name.clear();
             t_idle.key.clear();
             t_idle.db = QSqlDatabase();
             reused_ = true;
+        } else if (where_.engine == Engine::SQLite) {
+            openSqlite(mode);
         } else {
             openPostgres();
         }
@@ -290,7 +369,8 @@ Connection::~Connection()
             broken_ = true;
         inTransaction_ = false;
     }
-    if (where_.engine == Engine::PostgreSQL && !broken_ && db_.isOpen())
+    // SQLite: a connection that met any error is closed rather than kept.
+    if (!broken_ && db_.isOpen() && (where_.engine == Engine::PostgreSQL || !failed_))
         park();
     else
         close();
@@ -328,6 +408,12 @@ void Connection::openSqlite(Mode mode)
     // A rollback journal works on network folders, where WAL does not.
     exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
+    // Opening, the pragmas and reading the schema cost more than a credit's statements: the
+    // connection is kept idle between operations, as long as the path names this same file.
+    if (const std::optional<FileId> id = fileId(path))
+        file_ = *id;
+    else
+        failed_ = true;
 }
 
 void Connection::openPostgres()
@@ -381,6 +467,7 @@ void Connection::openPostgres()
 
 void Connection::close()
 {
+    statements_.clear();
     closeAndRemove(db_, name_);
     name_.clear();
     prepared_.clear();
@@ -393,6 +480,8 @@ void Connection::park()
     t_idle.key = idleKey(where_);
     t_idle.db = db_;
     t_idle.prepared = std::exchange(prepared_, {});
+    t_idle.statements = std::exchange(statements_, {});
+    t_idle.file = file_;
     db_ = QSqlDatabase();
     name_.clear();
 }
@@ -413,6 +502,7 @@ bool Connection::recover(const QSqlError &error)
 
 void Connection::fail(const QSqlError &error)
 {
+    failed_ = true;
     if (errorNumber(where_.engine, error) == PathUnreachable)
         broken_ = true;
     raiseEngineError(where_.engine, error, where_);
@@ -423,7 +513,7 @@ Query Connection::query(const QString &sql) { return Query(*this, sql); }
 Query Connection::prepared(const QString &name, const QString &types, const QString &sql)
 {
     Query q(*this, sql);
-    if (where_.engine == Engine::PostgreSQL) {
+    if (where_.engine == Engine::SQLite || !types.isEmpty()) {
         q.preparedName_ = name;
         q.preparedTypes_ = types;
     }

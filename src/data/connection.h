@@ -13,12 +13,14 @@
 //   return data::inTransaction(where, [&](data::Connection &c) { ...; return result; });
 //
 // Every failure is raised as rt::RuntimeError with the mapped error number (errors.cpp).
-// SQLite is opened and closed by every Connection. For PostgreSQL a new server process per
-// operation costs milliseconds, so each thread keeps one idle connection between operations: it
-// holds no transaction, lock or cursor, is replaced transparently when the server dropped it, and
-// LibertaBloqueios() closes it.
+// Opening costs more than a short operation (PostgreSQL: a new server process; SQLite: the file,
+// the pragmas and the schema), so each thread keeps one idle connection between operations: it
+// holds no transaction, lock or cursor; PostgreSQL's is replaced transparently when the server
+// dropped it, SQLite's when the path no longer names the file it opened or an error was met on
+// it; LibertaBloqueios() closes it.
 #include "data/database.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlDatabase>
 #include <QSet>
@@ -44,8 +46,9 @@ class Connection;
 // with no bound values runs as it stands (BEGIN, PRAGMA, DDL).
 class Query {
 public:
-    Query(Query &&other) noexcept = default;
-    Query &operator=(Query &&other) noexcept = default;
+    Query(Query &&other) noexcept;
+    Query &operator=(Query &&other) noexcept;
+    ~Query();
     Query(const Query &) = delete;
     Query &operator=(const Query &) = delete;
 
@@ -72,9 +75,11 @@ private:
     QString sql_;
     QVariantList values_;
     QSqlQuery query_;
-    // PostgreSQL, from Connection::prepared: the name of the server-side statement that runs sql_,
-    // and the types of its values.
+    // From Connection::prepared: the name of the statement. PostgreSQL: the server-side statement
+    // that runs sql_, with the types of its values. SQLite: the compiled statement is taken from
+    // the connection and given back when this query ends (cached_).
     QString preparedName_, preparedTypes_;
+    bool cached_ = false;
 };
 
 class Connection {
@@ -102,16 +107,22 @@ public:
     Query query(const QString &sql);
     void exec(const QString &sql); // no bound values; any rows are read and dropped
 
-    // A statement run often. PostgreSQL keeps it prepared in the server's session of this
-    // connection (kept idle between operations), so each run is one round trip without parsing
-    // or planning: name is unique per statement, types are the PostgreSQL types of its '?' values
-    // in order ("integer, text"). SQLite runs it as query(sql) does.
+    // A statement run often, compiled once per connection (kept idle between operations): name is
+    // unique per statement. PostgreSQL keeps it prepared in the server's session, so each run is
+    // one round trip without parsing or planning; types are the PostgreSQL types of its '?'
+    // values in order ("integer, text"), and without them PostgreSQL runs it as query(sql) does.
     Query prepared(const QString &name, const QString &types, const QString &sql);
 
     // Raises the mapped error of an engine error met on this connection.
     [[noreturn]] void fail(const QSqlError &error);
 
     QSqlDatabase database() const { return db_; }
+
+    // A file by device and inode, to tell when a path names another file than before.
+    struct FileId {
+        unsigned long long dev = 0, ino = 0;
+        bool operator==(const FileId &) const = default;
+    };
 
 private:
     friend class Query;
@@ -128,7 +139,10 @@ private:
     bool confirmed_ = false; // a statement has succeeded on it
     bool broken_ = false;    // a connection failure was seen: never kept idle
     bool inTransaction_ = false;
+    bool failed_ = false;    // an engine error was raised on it
     QSet<QString> prepared_; // PostgreSQL: the statements this session has prepared
+    QHash<QString, QSqlQuery> statements_; // SQLite: compiled statements not in use, by name
+    FileId file_; // SQLite: the file opened
 };
 
 // Opens, begins, runs work(Connection &), commits and closes; on an exception the transaction is

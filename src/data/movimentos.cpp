@@ -145,9 +145,11 @@ QStringList linhaHistorico(const Movimento &m)
 
 void registarMovimento(Connection &c, const NovoMovimento &m)
 {
-    c.query(QStringLiteral("INSERT INTO movimentos (operação, posto, quem, tipo, cartão, código, antes, depois,"
-                           " diferença, prémio, descrição, custo, saidas, venda, nota)"
-                           " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+    // Every operation writes one: compiled once per SQLite connection.
+    c.prepared(QStringLiteral("dorvos_movimento"), QString(),
+               QStringLiteral("INSERT INTO movimentos (operação, posto, quem, tipo, cartão, código, antes, depois,"
+                              " diferença, prémio, descrição, custo, saidas, venda, nota)"
+                              " VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
         .bind(m.operacao)
         .bind(postoDeTrabalho())
         .bind(m.quem)

@@ -1,5 +1,5 @@
 // The connection layer on the engine of DORVOS_TEST_ENGINE: locks, transactions, session
-// settings, and PostgreSQL's idle connection.
+// settings, and the idle connection kept between operations.
 #include "enginedb.h"
 #include "errors.h"
 
@@ -190,6 +190,7 @@ private slots:
                 data::Connection c(db_->location());
                 QCOMPARE(c.query(QStringLiteral("PRAGMA journal_mode=WAL")).exec().scalar().toString(), QStringLiteral("wal"));
             }
+            data::LibertaBloqueios(); // as another program would leave it
             data::Connection c(db_->location());
             QCOMPARE(c.query(QStringLiteral("PRAGMA journal_mode")).exec().scalar().toString(), QStringLiteral("delete"));
             QCOMPARE(c.query(QStringLiteral("PRAGMA synchronous")).exec().scalar().toInt(), 2); // FULL
@@ -208,10 +209,55 @@ private slots:
         QCOMPARE(c.query(QStringLiteral("SHOW lock_timeout")).exec().scalar().toString(), QStringLiteral("300ms"));
     }
 
+    // The idle SQLite connection serves only the file it opened: a file put in its place, removed,
+    // or overwritten by something else is met as a new connection would meet it.
+    void idleSqliteFollowsTheFile()
+    {
+        if (postgres())
+            QSKIP("SQLite only");
+        const QString path = db_->location().path;
+        const QString saved = path + QStringLiteral(".guardado");
+        QFile::remove(saved);
+        db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()).dorvos, 101);
+        QVERIFY(QFile::copy(path, saved));
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()).dorvos, 102);
+
+        // A restored copy renamed over the path: the credit lands in it, not in the old file.
+        const QString other = path + QStringLiteral(".outro");
+        QFile::remove(other);
+        QVERIFY(QFile::copy(saved, other));
+        QVERIFY(::rename(QFile::encodeName(other).constData(), QFile::encodeName(path).constData()) == 0);
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()).dorvos, 102);
+
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(raisedNumber([&] { data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()); }),
+                 int(data::PathUnreachable));
+
+        // Another file written at the path is refused and left as it was.
+        QVERIFY(QFile::copy(saved, path));
+        QCOMPARE(data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()).dorvos, 102);
+        const QByteArray legacy = QByteArray("Standard Jet DB") + QByteArray(4081, '\x01');
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+            QCOMPARE(f.write(legacy), legacy.size());
+        }
+        QCOMPARE(raisedNumber([&] { data::creditarCartao(db_->location(), QStringLiteral("100001"), 1, QString(), data::novaOperacao()); }),
+                 int(data::NotADatabase));
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), legacy);
+        }
+        QFile::remove(path);
+        QVERIFY(QFile::rename(saved, path));
+    }
+
     void idleConnectionReplacedWhenDropped()
     {
         if (!postgres())
-            QSKIP("SQLite opens and closes the file for every operation");
+            QSKIP("PostgreSQL only: a dropped server session");
         db_->addCard(QStringLiteral("100001"), QStringLiteral("Ana"), 100);
         data::Connection watcher(db_->location());
         data::LibertaBloqueios();
