@@ -370,7 +370,7 @@ Connection::~Connection()
         inTransaction_ = false;
     }
     // SQLite: a connection that met any error is closed rather than kept.
-    if (!broken_ && db_.isOpen() && (where_.engine == Engine::PostgreSQL || !failed_))
+    if (!broken_ && db_.isOpen() && (where_.engine == Engine::PostgreSQL || (!failed_ && !retire_)))
         park();
     else
         close();
@@ -509,6 +509,12 @@ void Connection::fail(const QSqlError &error)
 }
 
 Query Connection::query(const QString &sql) { return Query(*this, sql); }
+
+void Connection::setCacheSizeKb(int kb)
+{
+    exec(QStringLiteral("PRAGMA cache_size = -%1").arg(kb));
+    retire_ = true;
+}
 
 Query Connection::prepared(const QString &name, const QString &types, const QString &sql)
 {

@@ -113,6 +113,10 @@ public:
     // values in order ("integer, text"), and without them PostgreSQL runs it as query(sql) does.
     Query prepared(const QString &name, const QString &types, const QString &sql);
 
+    // SQLite: a page cache of kb kilobytes for a large operation. The connection is then closed
+    // at the end rather than kept idle with that much memory.
+    void setCacheSizeKb(int kb);
+
     // Raises the mapped error of an engine error met on this connection.
     [[noreturn]] void fail(const QSqlError &error);
 
@@ -140,6 +144,7 @@ private:
     bool broken_ = false;    // a connection failure was seen: never kept idle
     bool inTransaction_ = false;
     bool failed_ = false;    // an engine error was raised on it
+    bool retire_ = false;    // SQLite: closed at the end, never kept idle
     QSet<QString> prepared_; // PostgreSQL: the statements this session has prepared
     QHash<QString, QSqlQuery> statements_; // SQLite: compiled statements not in use, by name
     FileId file_; // SQLite: the file opened

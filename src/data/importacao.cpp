@@ -318,7 +318,7 @@ void writeSqlite(Connection &c, Leitura &d, bool actualizar, const QString &oper
     const bool cards = d.cards;
     // A million rows touch every page of the indexes on movements, in no order: with the default
     // cache of 2 MB SQLite writes pages out and reads them back all along.
-    c.exec(QStringLiteral("PRAGMA cache_size = -65536")); // kB
+    c.setCacheSizeKb(65536);
     std::string quando;
     {
         // One time for the whole import, as one INSERT ... SELECT would give its rows.

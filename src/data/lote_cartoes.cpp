@@ -46,7 +46,7 @@ Lote criarCartoes(const Location &where, qint32 primeiro, qint32 ultimo, const s
     if (c.engine() == Engine::SQLite) {
         // Codes in ascending numbers land all over the index on Código (it sorts them as text):
         // a cache the size of a large index keeps each chunk short.
-        c.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+        c.setCacheSizeKb(32768);
     }
     const QString insert = QString::fromUtf8(c.engine() == Engine::SQLite ? kSqliteChunk : kPostgresChunk);
     const double alvoNs = std::max(1, opcoes.alvoMs) * 1e6;

@@ -194,6 +194,14 @@ private slots:
             data::Connection c(db_->location());
             QCOMPARE(c.query(QStringLiteral("PRAGMA journal_mode")).exec().scalar().toString(), QStringLiteral("delete"));
             QCOMPARE(c.query(QStringLiteral("PRAGMA synchronous")).exec().scalar().toInt(), 2); // FULL
+            const int cache = c.query(QStringLiteral("PRAGMA cache_size")).exec().scalar().toInt();
+            // A large operation's cache does not outlive it.
+            {
+                data::Connection large(db_->location());
+                large.setCacheSizeKb(32768);
+            }
+            data::Connection next(db_->location());
+            QCOMPARE(next.query(QStringLiteral("PRAGMA cache_size")).exec().scalar().toInt(), cache);
             return;
         }
         {
