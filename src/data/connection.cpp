@@ -19,6 +19,9 @@
 #include <atomic>
 
 #include <sys/stat.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace data {
 
@@ -374,6 +377,12 @@ Connection::~Connection()
         park();
     else
         close();
+#ifdef __GLIBC__
+    // The large cache's pages go back to the system: freed memory below the idle connection's
+    // would otherwise stay with the process.
+    if (retire_)
+        malloc_trim(0);
+#endif
 }
 
 void Connection::openSqlite(Mode mode)
