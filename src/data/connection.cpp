@@ -136,11 +136,8 @@ QString withLiterals(const QSqlDatabase &db, const QString &sql, const QVariantL
     return replacePlaceholders(sql, [&](int i) { return i < values.size() ? literal(db, values.at(i)) : QStringLiteral("?"); });
 }
 
-} // namespace
-
-// The file a SQLite connection has open: a path whose file was replaced or removed since names
+// The file at a path, by device and inode: a path whose file was replaced or removed since names
 // another file, which a new connection opens (and checks) again.
-namespace {
 std::optional<Connection::FileId> fileId(const QString &path)
 {
     struct stat st {};
@@ -148,6 +145,7 @@ std::optional<Connection::FileId> fileId(const QString &path)
         return std::nullopt;
     return Connection::FileId{static_cast<unsigned long long>(st.st_dev), static_cast<unsigned long long>(st.st_ino)};
 }
+
 } // namespace
 
 int lockTimeoutMs() { return g_lockTimeoutMs.load(); }
