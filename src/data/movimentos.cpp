@@ -1,9 +1,9 @@
 #include "data/movimentos.h"
 
+#include "platform/operacao_pendente.h"
+
 #include <QSysInfo>
 #include <QMetaType>
-#include <QUuid>
-#include <QRandomGenerator>
 #include <QDateTime>
 
 namespace data {
@@ -85,20 +85,7 @@ std::vector<Movimento> readAll(Query &q)
 
 } // namespace
 
-QString novaOperacao()
-{
-    // Time first (the layout of a version 7 UUID): ids made one after another sit side by side in
-    // the unique index, so a credit touches the same few index pages however long the ledger is,
-    // where random ids would each land on a page of their own.
-    quint8 b[16];
-    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(b), 4);
-    const quint64 ms = quint64(QDateTime::currentMSecsSinceEpoch());
-    for (int i = 0; i < 6; ++i)
-        b[i] = quint8(ms >> (40 - 8 * i));
-    b[6] = quint8(0x70 | (b[6] & 0x0f));
-    b[8] = quint8(0x80 | (b[8] & 0x3f));
-    return QUuid::fromRfc4122(QByteArrayView(reinterpret_cast<const char *>(b), 16)).toString(QUuid::WithoutBraces);
-}
+QString novaOperacao() { return rt::novoIdOperacao(); }
 
 QString postoDeTrabalho()
 {

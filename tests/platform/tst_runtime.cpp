@@ -1,5 +1,6 @@
 // Runtime conversions and number masks, in locales that group with ',', '.' and no-break spaces.
 #include "platform/runtime.h"
+#include "platform/operacao_pendente.h"
 
 #include "errors.h"
 
@@ -32,6 +33,7 @@ private slots:
     void printNumber_data();
     void printNumber();
     void errorsCarryNumberAndText();
+    void pendingOperationIds();
 };
 
 void TestRuntime::val_data()
@@ -339,6 +341,26 @@ void TestRuntime::errorsCarryNumberAndText()
         QCOMPARE(e.number(), 75);
         QCOMPARE(e.description(), QStringLiteral("dorvos.ini não pode ser lido"));
     }
+}
+
+// A screen's operation keeps its id across retries of the same request; the ids it makes follow
+// the clock, so that the ledger's unique index grows at one end.
+void TestRuntime::pendingOperationIds()
+{
+    rt::OperacaoPendente op;
+    const QString first = op.para(QStringLiteral("100001:5"));
+    QCOMPARE(op.para(QStringLiteral("100001:5")), first);
+    const QString changed = op.para(QStringLiteral("100001:6"));
+    QVERIFY(changed != first);
+    op.feita();
+    QTest::qWait(3);
+    const QString next = op.para(QStringLiteral("100001:6"));
+    QVERIFY(next != changed);
+    QVERIFY2(changed < next, qPrintable(changed + QStringLiteral(" / ") + next));
+    QVERIFY(!QUuid(next).isNull());
+    QCOMPARE(next.size(), 36);
+    QCOMPARE(next.at(14), QLatin1Char('7')); // version 7, RFC 4122 variant
+    QVERIFY(QStringLiteral("89ab").contains(next.at(19)));
 }
 
 QTEST_GUILESS_MAIN(TestRuntime)
