@@ -30,7 +30,7 @@ void fillLedger(const data::Location &where, qint64 movements, int cards)
     data::Connection c(where);
     // Without the ledger's indexes while loading: they are built once at the end.
     for (const char *index : {"movimentos_operação", "movimentos_cartão", "movimentos_prémio", "movimentos_dias", "movimentos_créditos",
-                              "movimentos_resgates", "movimentos_cartão_quando", "movimentos_quando"})
+                              "movimentos_resgates", "movimentos_cartão_quando", "movimentos_por_cartão", "movimentos_quando"})
         c.exec(QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromUtf8(index)));
     c.begin();
     const int active = cards * 3 / 4;

@@ -17,7 +17,7 @@ const QString kDiaSqlite = QStringLiteral("substr(quando, 1, 10)");
 QString rangeSqlite() { return QStringLiteral(" %1 >= ? AND %1 <= ?").arg(kDiaSqlite); }
 
 // The credits by card and the redemptions by prize read quando itself on both engines (SQLite
-// along its partial indexes, which hold quando).
+// along its card index and its partial index of redemptions, which hold quando).
 const QString kRange = QStringLiteral(" quando >= ? AND quando < ?");
 void bindDayRange(Query &q, QDate de, QDate ate)
 {

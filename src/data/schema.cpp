@@ -42,8 +42,8 @@ const char *const kSqliteLedger[] = {
     " prémio INTEGER, descrição TEXT COLLATE BINARY, custo INTEGER,"
     " saidas INTEGER NOT NULL DEFAULT 0, venda INTEGER, nota TEXT)",
     "CREATE UNIQUE INDEX IF NOT EXISTS movimentos_operação ON movimentos (operação)",
-    // verify reads the indexes alone: the sums per card, the stock-outs per prize.
-    "CREATE INDEX IF NOT EXISTS movimentos_cartão ON movimentos (cartão, diferença)",
+    // verify reads the indexes alone: the stock-outs per prize here, the sums per card along
+    // movimentos_por_cartão (with the report's indexes).
     "CREATE INDEX IF NOT EXISTS movimentos_prémio ON movimentos (prémio, saidas) WHERE prémio IS NOT NULL",
     "CREATE TRIGGER IF NOT EXISTS movimentos_sem_alteração BEFORE UPDATE ON movimentos"
     " BEGIN SELECT RAISE(ABORT, 'Os movimentos não se alteram nem se apagam.'); END",
@@ -72,21 +72,25 @@ const char *const kPostgresLedger[] = {
 };
 
 // The report's indexes. SQLite groups by the day (the first ten characters of quando) along an
-// index on that expression, and the credits by card and the redemptions by prize along partial
-// indexes, so that a year of movements is summed without sorting it or reading the table (each
-// index holds every column its query reads: SQLite 3.40 covers a query only so); PostgreSQL reads
-// the range from a covering index, and the redemptions by prize from a partial one (a credit adds
-// nothing to it). A card's last movement is one seek on (cartão, quando).
+// index on that expression, the credits by card along the card index and the redemptions by prize
+// along a partial index, so that a year of movements is summed without sorting it or reading the
+// table (each index holds every column its query reads: SQLite 3.40 covers a query only so);
+// PostgreSQL reads the range from a covering index, and the redemptions by prize from a partial
+// one (a credit adds nothing to it). A card's last movement is one seek on (cartão, quando).
 const char *const kSqliteReportIndexes[] = {
     // Within a day and kind the entries follow id, so new movements are appended to the index
     // instead of landing among the day's others by their amount; quando is there for coverage.
     "DROP INDEX IF EXISTS movimentos_dia",
     "CREATE INDEX IF NOT EXISTS movimentos_dias ON movimentos (substr(quando, 1, 10), tipo, id, diferença, quando)",
-    "CREATE INDEX IF NOT EXISTS movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
-    " WHERE tipo = 'credito'",
+    // One index by card serves verify's sums, a card's history and last movement and the credits
+    // by card: a credit's entry in an index on cartão lands on a page of its own, written to the
+    // journal and the file at each commit, so each such index made a credit dearer.
+    "DROP INDEX IF EXISTS movimentos_cartão",
+    "DROP INDEX IF EXISTS movimentos_créditos",
+    "DROP INDEX IF EXISTS movimentos_cartão_quando",
+    "CREATE INDEX IF NOT EXISTS movimentos_por_cartão ON movimentos (cartão, quando, tipo, diferença)",
     "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (descrição, quando, diferença, tipo)"
     " WHERE tipo = 'resgate'",
-    "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
 };
 
 const char *const kPostgresReportIndexes[] = {

@@ -288,7 +288,7 @@ private slots:
         run = admin(start.path(), {QStringLiteral("upgrade")});
         QVERIFY2(run.code == 0 && run.out.contains(QStringLiteral("nada foi alterado")), qPrintable(run.out + run.err));
         // A current database without a report index: upgrade makes it and says so.
-        db.exec(QStringLiteral("DROP INDEX movimentos_cartão_quando"));
+        db.exec(QStringLiteral("DROP INDEX movimentos_resgates"));
         run = admin(start.path(), {QStringLiteral("upgrade")});
         QVERIFY2(run.code == 0 && run.out.contains(QStringLiteral("os índices do relatório foram actualizados")),
                  qPrintable(run.out + run.err));

@@ -5,6 +5,7 @@
 #include "enginedb.h"
 #include "errors.h"
 
+#include "data/movimentos.h"
 #include "data/relatorio.h"
 #include "data/schema.h"
 #include "platform/runtime.h"
@@ -221,9 +222,10 @@ private slots:
         }
     }
 
-    // A database whose day index was made by an earlier version (ordered by amount, so every new
-    // movement was inserted among the day's others) gets the current one from upgrade.
-    void upgradeReplacesTheOlderDayIndex()
+    // A database with the indexes of an earlier version gets the current ones from upgrade: the
+    // day index ordered by amount (every new movement was inserted among the day's others), and
+    // three indexes on cartão where one serves (each cost a credit a page of its own).
+    void upgradeReplacesOlderIndexes()
     {
         if (db_->engine() != data::Engine::SQLite)
             QSKIP("the day index is SQLite's");
@@ -235,17 +237,36 @@ private slots:
         };
         const data::Relatorio before = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Dia);
         QVERIFY(before.creditados > 0 && before.resgatados > 0);
+        const data::Verificacao checked = data::verificar(where());
         db_->exec(QStringLiteral("DROP INDEX movimentos_dias"));
         db_->exec(QStringLiteral("CREATE INDEX movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)"));
-        data::atualizarBase(where());
-        QVERIFY(!has("movimentos_dia"));
+        db_->exec(QStringLiteral("DROP INDEX movimentos_por_cartão"));
+        db_->exec(QStringLiteral("CREATE INDEX movimentos_cartão ON movimentos (cartão, diferença)"));
+        db_->exec(QStringLiteral("CREATE INDEX movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
+                                 " WHERE tipo = 'credito'"));
+        db_->exec(QStringLiteral("CREATE INDEX movimentos_cartão_quando ON movimentos (cartão, quando)"));
+        QVERIFY(data::atualizarBase(where()).indices);
+        for (const char *gone : {"movimentos_dia", "movimentos_cartão", "movimentos_créditos", "movimentos_cartão_quando"})
+            QVERIFY2(!has(gone), gone);
         QVERIFY(has("movimentos_dias"));
+        QVERIFY(has("movimentos_por_cartão"));
         const data::Relatorio after = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Dia);
         QCOMPARE(after.periodos.size(), before.periodos.size());
         for (std::size_t i = 0; i < after.periodos.size(); ++i) {
             QCOMPARE(after.periodos[i].creditados, before.periodos[i].creditados);
             QCOMPARE(after.periodos[i].resgatados, before.periodos[i].resgatados);
         }
+        QCOMPARE(after.cartoes.size(), before.cartoes.size());
+        for (std::size_t i = 0; i < after.cartoes.size(); ++i) {
+            QCOMPARE(after.cartoes[i].codigo, before.cartoes[i].codigo);
+            QCOMPARE(after.cartoes[i].creditados, before.cartoes[i].creditados);
+        }
+        QCOMPARE(after.inactivos.size(), before.inactivos.size());
+        // verify sums along the card index too
+        const data::Verificacao again = data::verificar(where());
+        QCOMPARE(again.cartoesErrados.size(), checked.cartoesErrados.size());
+        for (std::size_t i = 0; i < again.cartoesErrados.size(); ++i)
+            QCOMPARE(again.cartoesErrados[i].soma, checked.cartoesErrados[i].soma);
     }
 
     void refusesAnInvertedPeriod()
