@@ -63,6 +63,8 @@ public:
     {
         try {
             data::LibertaBloqueios();
+            if (kept_)
+                return;
             if (!dbName_.isEmpty())
                 data::Connection(data::postgresLocation(adminUrl_))
                     .exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(dbName_));
@@ -76,6 +78,8 @@ public:
     Database &operator=(const Database &) = delete;
 
     const data::Location &where() const { return where_; }
+    // Left in place at the end, for a later run's --use.
+    void keep() { kept_ = true; }
     // "path-or-url" as a worker process takes it.
     QString address() const { return where_.engine == data::Engine::PostgreSQL ? where_.url : where_.path; }
 
@@ -110,6 +114,7 @@ public:
     }
 
 private:
+    bool kept_ = false;
     data::Location where_;
     QString adminUrl_, dbName_;
 };

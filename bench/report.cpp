@@ -2,10 +2,11 @@
 // the whole command's work (data, workbook and PDF) by week, on SQLite or PostgreSQL.
 //
 //   bench_report --engine sqlite|postgres [--dir FOLDER] [--movements N] [--cards N] [--reps N]
-//                [--use FILE-OR-URL]
+//                [--use FILE-OR-URL] [--keep]
 //   (10,000,000 movements over 2025 on 200,000 cards; 3 repetitions). --use reads a database this
 //   benchmark filled before (kept from a run, or loaded by hand with the same statements) instead
-//   of loading a new one, to compare changes to the queries without the load each time.
+//   of loading a new one, to compare changes to the queries without the load each time; --keep
+//   leaves the database it loaded in place for that.
 //
 // The movements go in with one INSERT ... SELECT over a generated series, the indexes come after
 // them (as a bulk load would make them), then the statistics; 90% are credits, 10% redemptions
@@ -83,8 +84,14 @@ int main(int argc, char **argv)
     qint64 movements = 10'000'000;
     int cards = 200'000, reps = 3;
     const QStringList args = app.arguments();
-    for (int i = 1; i + 1 < args.size(); i += 2) {
-        if (args[i] == QLatin1String("--engine"))
+    bool keep = false;
+    for (int i = 1; i < args.size(); i += 2) {
+        if (args[i] == QLatin1String("--keep")) {
+            keep = true;
+            --i;
+        } else if (i + 1 == args.size())
+            break;
+        else if (args[i] == QLatin1String("--engine"))
             engine = args[i + 1];
         else if (args[i] == QLatin1String("--dir"))
             dir = args[i + 1];
@@ -113,6 +120,10 @@ int main(int argc, char **argv)
             std::printf("# report, %s: %lld movements on %d cards loaded and indexed in %.1f s\n", label.constData(),
                         static_cast<long long>(movements), cards, t.elapsed() / 1000.0);
             where = db->where();
+            if (keep) {
+                db->keep();
+                std::printf("# report, %s: the database is kept: --use %s\n", label.constData(), qPrintable(db->address()));
+            }
         } else {
             where = engine == QLatin1String("postgres") ? data::postgresLocation(use) : data::sqliteLocation(use);
             std::printf("# report, %s: on the database %s as it is\n", label.constData(), qPrintable(where.describe()));

@@ -201,7 +201,7 @@ Verificacao verificar(const Location &where)
     Connection c(where);
     c.beginRead();
     if (c.engine() == Engine::PostgreSQL) {
-        // The sums per card come from one pass along movimentos_cartão in card order: a parallel
+        // The sums per card come from one pass along movimentos_por_cartão in card order: a parallel
         // plan made each worker sum every card again, and compiling the plan (JIT) took longer
         // than the pass.
         c.exec(QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0"));

@@ -104,9 +104,13 @@ Relatorio relatorio(const Location &where, QDate de, QDate ate, Agrupamento por)
     c.beginRead();
     if (engine == Engine::PostgreSQL) {
         // For this transaction only: compiling the plans took longer than running them, and the
-        // sums per card (one entry per card) spilled to disk with the default memory.
+        // sums per card (one entry per card) spilled to disk with the default memory. A year of
+        // movements is read from memory, not from a spinning disk: at the default page cost the
+        // planner read the whole table and summed the credits by card in a hash table, half again
+        // as long as the walk along the card index.
         c.exec(QStringLiteral("SET LOCAL jit = off"));
         c.exec(QStringLiteral("SET LOCAL work_mem = '64MB'"));
+        c.exec(QStringLiteral("SET LOCAL random_page_cost = 1.1"));
     }
 
     Query opening = c.query(engine == Engine::SQLite

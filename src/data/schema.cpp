@@ -43,7 +43,7 @@ const char *const kSqliteLedger[] = {
     " saidas INTEGER NOT NULL DEFAULT 0, venda INTEGER, nota TEXT)",
     "CREATE UNIQUE INDEX IF NOT EXISTS movimentos_operação ON movimentos (operação)",
     // verify reads the indexes alone: the stock-outs per prize here, the sums per card along
-    // movimentos_por_cartão (with the report's indexes).
+    // movimentos_por_cartão (with the report's indexes, on both engines).
     "CREATE INDEX IF NOT EXISTS movimentos_prémio ON movimentos (prémio, saidas) WHERE prémio IS NOT NULL",
     "CREATE TRIGGER IF NOT EXISTS movimentos_sem_alteração BEFORE UPDATE ON movimentos"
     " BEGIN SELECT RAISE(ABORT, 'Os movimentos não se alteram nem se apagam.'); END",
@@ -63,7 +63,6 @@ const char *const kPostgresLedger[] = {
     " prémio integer, descrição text COLLATE \"C\", custo integer,"
     " saidas integer NOT NULL DEFAULT 0, venda integer, nota text)",
     "CREATE UNIQUE INDEX IF NOT EXISTS movimentos_operação ON movimentos (operação)",
-    "CREATE INDEX IF NOT EXISTS movimentos_cartão ON movimentos (cartão, diferença)",
     "CREATE INDEX IF NOT EXISTS movimentos_prémio ON movimentos (prémio, saidas) WHERE prémio IS NOT NULL",
     "CREATE OR REPLACE FUNCTION movimentos_imutaveis() RETURNS trigger LANGUAGE plpgsql AS"
     " $$BEGIN RAISE EXCEPTION 'Os movimentos não se alteram nem se apagam.'; END$$",
@@ -75,8 +74,9 @@ const char *const kPostgresLedger[] = {
 // index on that expression, the credits by card along the card index and the redemptions by prize
 // along a partial index, so that a year of movements is summed without sorting it or reading the
 // table (each index holds every column its query reads: SQLite 3.40 covers a query only so);
-// PostgreSQL reads the range from a covering index, and the redemptions by prize from a partial
-// one (a credit adds nothing to it). A card's last movement is one seek on (cartão, quando).
+// PostgreSQL reads the range from a covering index, the redemptions by prize from a partial one
+// (a credit adds nothing to it) and the credits by card along the card index in card order, summed
+// as it goes instead of in a hash table. A card's last movement is one seek on (cartão, quando).
 const char *const kSqliteReportIndexes[] = {
     // Within a day and kind the entries follow id, so new movements are appended to the index
     // instead of landing among the day's others by their amount; quando is there for coverage.
@@ -97,7 +97,10 @@ const char *const kPostgresReportIndexes[] = {
     "CREATE INDEX IF NOT EXISTS movimentos_quando ON movimentos (quando) INCLUDE (tipo, diferença)",
     "CREATE INDEX IF NOT EXISTS movimentos_resgates ON movimentos (quando) INCLUDE (descrição, diferença)"
     " WHERE tipo = 'resgate'",
-    "CREATE INDEX IF NOT EXISTS movimentos_cartão_quando ON movimentos (cartão, quando)",
+    // One index by card, as on SQLite: each index on cartão is one more page a credit changes.
+    "DROP INDEX IF EXISTS movimentos_cartão",
+    "DROP INDEX IF EXISTS movimentos_cartão_quando",
+    "CREATE INDEX IF NOT EXISTS movimentos_por_cartão ON movimentos (cartão, quando) INCLUDE (tipo, diferença)",
 };
 
 void run(Connection &c, const char *const *first, const char *const *last)

@@ -222,34 +222,38 @@ private slots:
         }
     }
 
-    // A database with the indexes of an earlier version gets the current ones from upgrade: the
-    // day index ordered by amount (every new movement was inserted among the day's others), and
-    // three indexes on cartão where one serves (each cost a credit a page of its own).
+    // A database with the indexes of an earlier version gets the current ones from upgrade: two or
+    // three indexes on cartão where one serves (each cost a credit a page of its own), and on
+    // SQLite the day index ordered by amount (every new movement was inserted among the day's others).
     void upgradeReplacesOlderIndexes()
     {
-        if (db_->engine() != data::Engine::SQLite)
-            QSKIP("the day index is SQLite's");
+        const bool sqlite = db_->engine() == data::Engine::SQLite;
         const auto has = [&](const char *name) {
-            return db_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
-                               {QString::fromUtf8(name)})
-                       .toInt()
-                == 1;
+            return sqlite ? db_->scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = ?"),
+                                        {QString::fromUtf8(name)})
+                                    .toInt()
+                    == 1
+                          : db_->scalar(QStringLiteral("SELECT to_regclass(?) IS NOT NULL"), {QString::fromUtf8(name)}).toBool();
         };
         const data::Relatorio before = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Dia);
         QVERIFY(before.creditados > 0 && before.resgatados > 0);
         const data::Verificacao checked = data::verificar(where());
-        db_->exec(QStringLiteral("DROP INDEX movimentos_dias"));
-        db_->exec(QStringLiteral("CREATE INDEX movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)"));
         db_->exec(QStringLiteral("DROP INDEX movimentos_por_cartão"));
         db_->exec(QStringLiteral("CREATE INDEX movimentos_cartão ON movimentos (cartão, diferença)"));
-        db_->exec(QStringLiteral("CREATE INDEX movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
-                                 " WHERE tipo = 'credito'"));
         db_->exec(QStringLiteral("CREATE INDEX movimentos_cartão_quando ON movimentos (cartão, quando)"));
+        std::vector<const char *> gone{"movimentos_cartão", "movimentos_cartão_quando"};
+        if (sqlite) {
+            db_->exec(QStringLiteral("CREATE INDEX movimentos_créditos ON movimentos (cartão, quando, diferença, tipo)"
+                                     " WHERE tipo = 'credito'"));
+            db_->exec(QStringLiteral("DROP INDEX movimentos_dias"));
+            db_->exec(QStringLiteral("CREATE INDEX movimentos_dia ON movimentos (substr(quando, 1, 10), tipo, diferença, quando)"));
+            gone.insert(gone.end(), {"movimentos_créditos", "movimentos_dia"});
+        }
         QVERIFY(data::atualizarBase(where()).indices);
-        for (const char *gone : {"movimentos_dia", "movimentos_cartão", "movimentos_créditos", "movimentos_cartão_quando"})
-            QVERIFY2(!has(gone), gone);
-        QVERIFY(has("movimentos_dias"));
+        for (const char *name : gone)
+            QVERIFY2(!has(name), name);
         QVERIFY(has("movimentos_por_cartão"));
+        QVERIFY(!sqlite || has("movimentos_dias"));
         const data::Relatorio after = data::relatorio(where(), QDate(2026, 1, 1), QDate(2026, 3, 31), data::Agrupamento::Dia);
         QCOMPARE(after.periodos.size(), before.periodos.size());
         for (std::size_t i = 0; i < after.periodos.size(); ++i) {
