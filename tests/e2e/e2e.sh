@@ -105,6 +105,9 @@ got="$(clipboard)" || fail "nothing on the clipboard after the program ended"
 [ "$got" = "$greeting" ] || fail "clipboard after exit: '$got', expected '$greeting'"
 [ "$(sql "SELECT Dorvos FROM cartões WHERE Código = '100001'")" = 1650 ] || fail "card 100001 not at 1650"
 [ "$(sql "SELECT sum(Dorvos) FROM cartões")" = $((TOTAL_BEFORE + 150)) ] || fail "other cards changed"
+# The credit's operation id is time-first (version 7), so that the ledger's unique index grows at one end.
+OP="$(sql "SELECT operação FROM movimentos WHERE tipo = 'credito'")"
+[[ "$OP" =~ ^[0-9a-f]{8}-[0-9a-f]{4}-7[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$ ]] || fail "credit's operation id: '$OP'"
 step "hand-off file, clipboard after exit, balance 1650: ok"
 
 # --- a sale that is not a number: the password screen comes first
