@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -17,6 +18,7 @@
 #include <QUrlQuery>
 
 #include <atomic>
+#include <map>
 
 #include <sys/stat.h>
 #ifdef __GLIBC__
@@ -44,6 +46,24 @@ void closeAndRemove(QSqlDatabase &db, const QString &name)
     QSqlDatabase::removeDatabase(name);
 }
 
+// The SQLite files this process has open, by device and inode, with how many connections each.
+// Closing any descriptor of a file drops every POSIX lock the process holds on it, SQLite's
+// among them: the header is read with a descriptor of our own only while no connection of the
+// process has the file open (one that has was checked when it opened it).
+QMutex g_openFilesMutex;
+std::map<std::pair<unsigned long long, unsigned long long>, int> g_openFiles;
+
+void forgetOpenFile(std::optional<Connection::FileId> &file)
+{
+    if (!file)
+        return;
+    QMutexLocker lock(&g_openFilesMutex);
+    const auto it = g_openFiles.find({file->dev, file->ino});
+    if (it != g_openFiles.end() && --it->second == 0)
+        g_openFiles.erase(it);
+    file.reset();
+}
+
 // The idle connection of this thread, keyed by engine, URL or file and lock timeout.
 struct IdleConnection {
     QString name;
@@ -52,10 +72,12 @@ struct IdleConnection {
     QSet<QString> prepared;
     QHash<QString, QSqlQuery> statements;
     Connection::FileId file;
+    std::optional<Connection::FileId> open; // as counted in g_openFiles
     void drop()
     {
         statements.clear(); // before the database they belong to
         closeAndRemove(db, name);
+        forgetOpenFile(open);
         name.clear();
         key.clear();
         prepared.clear();
@@ -345,6 +367,7 @@ Connection::Connection(const Location &where, Mode mode) : where_(where)
             prepared_ = std::exchange(t_idle.prepared, {});
             statements_ = std::exchange(t_idle.statements, {});
             file_ = t_idle.file;
+            open_ = std::exchange(t_idle.open, std::nullopt);
             t_idle.name.clear();
             t_idle.key.clear();
             t_idle.db = QSqlDatabase();
@@ -396,14 +419,24 @@ void Connection::openSqlite(Mode mode)
             unreachable(where_, QStringLiteral("não existe ou a pasta não está acessível"));
         if (!info.isFile())
             unreachable(where_, QStringLiteral("não é um ficheiro"));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            unreachable(where_, QStringLiteral("não pode ser lida"));
-        // Check before SQLite touches it: a legacy file at the path is never written to.
-        static const QByteArray header("SQLite format 3\0", 16);
-        if (file.read(16) != header)
-            rt::raise(NotADatabase,
-                      QStringLiteral("O ficheiro %1 não é uma base de dados do Dorvos.").arg(where_.describe()));
+    }
+    {
+        const std::optional<FileId> before = fileId(path);
+        QMutexLocker lock(&g_openFilesMutex);
+        if (!creating && !(before && g_openFiles.count({before->dev, before->ino}))) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                unreachable(where_, QStringLiteral("não pode ser lida"));
+            // Check before SQLite touches it: a legacy file at the path is never written to.
+            static const QByteArray header("SQLite format 3\0", 16);
+            if (file.read(16) != header)
+                rt::raise(NotADatabase,
+                          QStringLiteral("O ficheiro %1 não é uma base de dados do Dorvos.").arg(where_.describe()));
+        }
+        if (before) {
+            ++g_openFiles[{before->dev, before->ino}];
+            open_ = before;
+        }
     }
 
     name_ = uniqueName();
@@ -417,10 +450,17 @@ void Connection::openSqlite(Mode mode)
     exec(QStringLiteral("PRAGMA synchronous=FULL"));
     // Opening, the pragmas and reading the schema cost more than a credit's statements: the
     // connection is kept idle between operations, as long as the path names this same file.
-    if (const std::optional<FileId> id = fileId(path))
+    if (const std::optional<FileId> id = fileId(path)) {
         file_ = *id;
-    else
+        if (open_ != id) { // created now, or replaced while it was being opened
+            forgetOpenFile(open_);
+            QMutexLocker lock(&g_openFilesMutex);
+            ++g_openFiles[{id->dev, id->ino}];
+            open_ = id;
+        }
+    } else {
         failed_ = true;
+    }
 }
 
 void Connection::openPostgres()
@@ -476,6 +516,7 @@ void Connection::close()
 {
     statements_.clear();
     closeAndRemove(db_, name_);
+    forgetOpenFile(open_);
     name_.clear();
     prepared_.clear();
 }
@@ -489,6 +530,7 @@ void Connection::park()
     t_idle.prepared = std::exchange(prepared_, {});
     t_idle.statements = std::exchange(statements_, {});
     t_idle.file = file_;
+    t_idle.open = std::exchange(open_, std::nullopt);
     db_ = QSqlDatabase();
     name_.clear();
 }

@@ -148,6 +148,7 @@ private:
     QSet<QString> prepared_; // PostgreSQL: the statements this session has prepared
     QHash<QString, QSqlQuery> statements_; // SQLite: compiled statements not in use, by name
     FileId file_; // SQLite: the file opened
+    std::optional<FileId> open_; // SQLite: as counted among the process's open files
 };
 
 // Opens, begins, runs work(Connection &), commits and closes; on an exception the transaction is

@@ -9,6 +9,7 @@
 #include "data/errors.h"
 #include "platform/runtime.h"
 
+#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -260,6 +261,36 @@ private slots:
         }
         QFile::remove(path);
         QVERIFY(QFile::rename(saved, path));
+    }
+
+    // A second connection to the file, opened while the first holds the write lock, leaves that
+    // lock in place: another workstation still has to wait. (Closing any descriptor of a file
+    // drops every POSIX lock the process holds on it.)
+    void secondConnectionKeepsTheLock()
+    {
+        if (postgres())
+            QSKIP("SQLite only");
+        const QString path = db_->location().path;
+        const auto otherProcessWrites = [&] {
+            QProcess p;
+            p.start(QStringLiteral("sqlite3"), {QStringLiteral("-cmd"), QStringLiteral(".timeout 0"), path,
+                                                 QStringLiteral("BEGIN IMMEDIATE; ROLLBACK;")});
+            if (!p.waitForFinished(10000))
+                return QStringLiteral("no answer");
+            return p.exitCode() == 0 ? QStringLiteral("written") : QString::fromUtf8(p.readAllStandardError()).trimmed();
+        };
+        data::LibertaBloqueios();
+        QCOMPARE(otherProcessWrites(), QStringLiteral("written"));
+        data::Connection writer(db_->location());
+        writer.begin();
+        for (int i = 0; i < 2; ++i) {
+            data::Connection second(db_->location());
+            second.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().finish(); // reads beside the writer
+            QVERIFY2(otherProcessWrites().contains(QStringLiteral("locked")), qPrintable(otherProcessWrites()));
+            data::LibertaBloqueios(); // the second time, opened anew after this one is closed
+        }
+        writer.rollback();
+        QCOMPARE(otherProcessWrites(), QStringLiteral("written"));
     }
 
     void idleConnectionReplacedWhenDropped()
