@@ -1,7 +1,5 @@
 #include "data/connection.h"
 
-#include <utility>
-
 #include "data/errors.h"
 #include "platform/runtime.h"
 
@@ -19,6 +17,7 @@
 
 #include <atomic>
 #include <map>
+#include <utility>
 
 #include <sys/stat.h>
 #ifdef __GLIBC__
@@ -51,14 +50,14 @@ void closeAndRemove(QSqlDatabase &db, const QString &name)
 // among them: the header is read with a descriptor of our own only while no connection of the
 // process has the file open (one that has was checked when it opened it).
 QMutex g_openFilesMutex;
-std::map<std::pair<unsigned long long, unsigned long long>, int> g_openFiles;
+std::map<Connection::FileId, int> g_openFiles;
 
 void forgetOpenFile(std::optional<Connection::FileId> &file)
 {
     if (!file)
         return;
     QMutexLocker lock(&g_openFilesMutex);
-    const auto it = g_openFiles.find({file->dev, file->ino});
+    const auto it = g_openFiles.find(*file);
     if (it != g_openFiles.end() && --it->second == 0)
         g_openFiles.erase(it);
     file.reset();
@@ -71,8 +70,7 @@ struct IdleConnection {
     QSqlDatabase db;
     QSet<QString> prepared;
     QHash<QString, QSqlQuery> statements;
-    Connection::FileId file;
-    std::optional<Connection::FileId> open; // as counted in g_openFiles
+    std::optional<Connection::FileId> open; // SQLite: the file it has open, as counted in g_openFiles
     void drop()
     {
         statements.clear(); // before the database they belong to
@@ -357,7 +355,7 @@ Connection::Connection(const Location &where, Mode mode) : where_(where)
         if (idle && where_.engine == Engine::SQLite) {
             // Kept only while the path still names the file it has open.
             const std::optional<FileId> now = fileId(where_.path);
-            idle = mode == Mode::Existing && now && *now == t_idle.file;
+            idle = mode == Mode::Existing && now && now == t_idle.open;
             if (!idle)
                 t_idle.drop();
         }
@@ -366,7 +364,6 @@ Connection::Connection(const Location &where, Mode mode) : where_(where)
             db_ = t_idle.db;
             prepared_ = std::exchange(t_idle.prepared, {});
             statements_ = std::exchange(t_idle.statements, {});
-            file_ = t_idle.file;
             open_ = std::exchange(t_idle.open, std::nullopt);
             t_idle.name.clear();
             t_idle.key.clear();
@@ -423,7 +420,7 @@ void Connection::openSqlite(Mode mode)
     {
         const std::optional<FileId> before = fileId(path);
         QMutexLocker lock(&g_openFilesMutex);
-        if (!creating && !(before && g_openFiles.count({before->dev, before->ino}))) {
+        if (!creating && !(before && g_openFiles.count(*before))) {
             QFile file(path);
             if (!file.open(QIODevice::ReadOnly))
                 unreachable(where_, QStringLiteral("não pode ser lida"));
@@ -434,7 +431,7 @@ void Connection::openSqlite(Mode mode)
                           QStringLiteral("O ficheiro %1 não é uma base de dados do Dorvos.").arg(where_.describe()));
         }
         if (before) {
-            ++g_openFiles[{before->dev, before->ino}];
+            ++g_openFiles[*before];
             open_ = before;
         }
     }
@@ -451,11 +448,10 @@ void Connection::openSqlite(Mode mode)
     // Opening, the pragmas and reading the schema cost more than a credit's statements: the
     // connection is kept idle between operations, as long as the path names this same file.
     if (const std::optional<FileId> id = fileId(path)) {
-        file_ = *id;
         if (open_ != id) { // created now, or replaced while it was being opened
             forgetOpenFile(open_);
             QMutexLocker lock(&g_openFilesMutex);
-            ++g_openFiles[{id->dev, id->ino}];
+            ++g_openFiles[*id];
             open_ = id;
         }
     } else {
@@ -529,7 +525,6 @@ void Connection::park()
     t_idle.db = db_;
     t_idle.prepared = std::exchange(prepared_, {});
     t_idle.statements = std::exchange(statements_, {});
-    t_idle.file = file_;
     t_idle.open = std::exchange(open_, std::nullopt);
     db_ = QSqlDatabase();
     name_.clear();

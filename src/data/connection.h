@@ -28,6 +28,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <compare>
 #include <optional>
 #include <type_traits>
 
@@ -125,7 +126,7 @@ public:
     // A file by device and inode, to tell when a path names another file than before.
     struct FileId {
         unsigned long long dev = 0, ino = 0;
-        bool operator==(const FileId &) const = default;
+        auto operator<=>(const FileId &) const = default;
     };
 
 private:
@@ -147,8 +148,7 @@ private:
     bool retire_ = false;    // SQLite: closed at the end, never kept idle
     QSet<QString> prepared_; // PostgreSQL: the statements this session has prepared
     QHash<QString, QSqlQuery> statements_; // SQLite: compiled statements not in use, by name
-    FileId file_; // SQLite: the file opened
-    std::optional<FileId> open_; // SQLite: as counted among the process's open files
+    std::optional<FileId> open_; // SQLite: the file opened, as counted among the process's open files
 };
 
 // Opens, begins, runs work(Connection &), commits and closes; on an exception the transaction is
