@@ -286,7 +286,8 @@ private slots:
         for (int i = 0; i < 2; ++i) {
             data::Connection second(db_->location());
             second.query(QStringLiteral("SELECT count(*) FROM cartões")).exec().finish(); // reads beside the writer
-            QVERIFY2(otherProcessWrites().contains(QStringLiteral("locked")), qPrintable(otherProcessWrites()));
+            const QString other = otherProcessWrites();
+            QVERIFY2(other.contains(QStringLiteral("locked")), qPrintable(other));
             data::LibertaBloqueios(); // the second time, opened anew after this one is closed
         }
         writer.rollback();
